@@ -1,0 +1,536 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Log.h"
+#include "platform/TweenEngine.h"
+
+namespace flume {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame times
+}  // namespace
+
+Engine& Engine::Current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      settings_(std::make_unique<SettingsStore>(config_.settingsPath)),
+      random_(config_.seed),
+      physics_(std::make_unique<PhysicsWorld>()),
+      tweens_(std::make_unique<TweenEngine>()) {
+  g_current = this;
+}
+
+Engine::~Engine() {
+  g_current = this;
+  // Tear down every object without callbacks into half-destroyed scripts.
+  for (auto& s : sequences_)
+    if (s->handle) {
+      s->handle.destroy();
+      s->handle = nullptr;
+    }
+  sequences_.clear();
+  updateList_.clear();
+  startList_.clear();
+  for (GameObject* r : std::vector<GameObject*>(roots_)) {
+    std::vector<GameObject*> stack{r};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      o->destroyRequested_ = true;
+      for (auto* c : o->children_) stack.push_back(c);
+    }
+  }
+  for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
+  objects_.clear();
+  settings_->Flush();
+  g_current = nullptr;
+}
+
+void Engine::SetInput(InputFrame input) { input_ = std::move(input); }
+
+// ---- objects ----
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = obj.get();
+  raw->serial_ = nextSerial_++;
+  objects_.emplace(raw, std::move(obj));
+  raw->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(raw);
+  raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (buildDepth_ > 0 || (parent && !parent->born_)) {
+    if (!parent) pendingBirth_.push_back(raw);
+  } else {
+    raw->born_ = true;
+  }
+  return raw;
+}
+
+void Engine::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  auto pending = std::move(pendingBirth_);
+  pendingBirth_.clear();
+  for (GameObject* r : pending)
+    if (objects_.count(r)) Birth(r);
+}
+
+void Engine::Birth(GameObject* root) {
+  // Mark the whole tree live first, so callbacks see a complete tree.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->born_ = true;
+    order.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+  for (GameObject* o : order) {
+    if (!objects_.count(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    Activate(*o);
+  }
+}
+
+GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
+  if (!t) {
+    Diagnostic("cannot instantiate an empty template");
+    return nullptr;
+  }
+  BeginBuild();
+  GameObject* root = nullptr;
+  try {
+    root = t.build();
+  } catch (const std::exception& e) {
+    Diagnostic("template \"" + t.name + "\" failed to build: " + e.what());
+  }
+  if (root) {
+    if (root->parent_) root->SetParent(nullptr, true);
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+  }
+  EndBuild();
+  return root;
+}
+
+void Engine::Activate(GameObject& obj) {
+  auto comps = obj.components_.size();
+  for (size_t i = 0; i < comps && i < obj.components_.size(); ++i) {
+    if (!obj.activeInHierarchy_ || obj.destroyRequested_) return;
+    CallAwakeEnable(*obj.components_[i]);
+  }
+}
+
+void Engine::Deactivate(GameObject& obj) {
+  for (size_t i = 0; i < obj.components_.size(); ++i) CallDisable(*obj.components_[i]);
+}
+
+void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
+  if (nowActive)
+    Activate(obj);
+  else
+    Deactivate(obj);
+}
+
+void Engine::OnComponentAttached(GameObject& obj, Component& c) {
+  if (obj.born_ && obj.activeInHierarchy_ && !obj.destroyRequested_) CallAwakeEnable(c);
+}
+
+void Engine::CallAwakeEnable(Component& c) {
+  if (c.destroyRequested_) return;
+  GameObject& obj = *c.owner_;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guard(c, "Awake", [&] { c.Awake(); });
+  }
+  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || c.destroyRequested_) return;
+  if (!c.enabledNotified_) {
+    c.enabledNotified_ = true;
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+  }
+  if (auto* s = dynamic_cast<Script*>(&c); s && !s->started_ && !s->inUpdateList_) {
+    if (std::find(startList_.begin(), startList_.end(), s) == startList_.end())
+      startList_.push_back(s);
+  }
+}
+
+void Engine::CallDisable(Component& c) {
+  if (auto* s = dynamic_cast<Script*>(&c)) s->StopAllSequences();
+  if (!c.enabledNotified_) return;
+  c.enabledNotified_ = false;
+  Guard(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
+  if (!obj || !objects_.count(obj)) return;
+  if (delaySeconds > 0) {
+    timedDestroys_.push_back({Ref<GameObject>(obj), time_.time + delaySeconds});
+    return;
+  }
+  if (obj->destroyRequested_) return;
+  std::vector<GameObject*> stack{obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->destroyRequested_ = true;
+    for (auto& c : o->components_)
+      if (auto* s = dynamic_cast<Script*>(c.get())) s->StopAllSequences();
+    for (auto* ch : o->children_) stack.push_back(ch);
+  }
+  destroyQueue_.push_back(obj);
+  if (!inFrame_) ApplyDestroys();
+}
+
+void Engine::RequestDestroy(Component* c) {
+  if (!c || c->destroyRequested_) return;
+  c->destroyRequested_ = true;
+  if (auto* s = dynamic_cast<Script*>(c)) s->StopAllSequences();
+  componentDestroyQueue_.push_back({Ref<GameObject>(c->owner_), c});
+  if (!inFrame_) ApplyDestroys();
+}
+
+void Engine::MarkSurvive(GameObject* obj) {
+  if (!obj) return;
+  GameObject* r = obj->root();
+  r->surviveLoads_ = true;
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject& obj = *c->owner_;
+  if (c->enabledNotified_) {
+    c->enabledNotified_ = false;
+    Guard(*c, "OnDisable", [&] { c->OnDisable(); });
+  }
+  if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+  if (auto* s = dynamic_cast<Script*>(c)) {
+    std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+    startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+  }
+  auto& list = obj.components_;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+             list.end());
+}
+
+void Engine::DestroyNow(GameObject* obj) {
+  if (!objects_.count(obj)) return;
+  // Callbacks first, parent before children, while the tree is still whole.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (GameObject* o : order) {
+    for (auto& c : o->components_) {
+      if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        Guard(*c, "OnDisable", [&] { c->OnDisable(); });
+      }
+      if (c->awoken_ && !c->destroyRequested_) {
+        c->destroyRequested_ = true;
+        Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+      }
+      c->destroyRequested_ = true;
+      if (auto* s = dynamic_cast<Script*>(c.get())) {
+        s->StopAllSequences();
+        if (s->inUpdateList_)
+          std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+        startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+      }
+    }
+  }
+  // Unlink and free.
+  auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
+  list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+  pendingBirth_.erase(std::remove(pendingBirth_.begin(), pendingBirth_.end(), obj),
+                      pendingBirth_.end());
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* o = *it;
+    o->components_.clear();
+    o->children_.clear();
+    objects_.erase(o);
+  }
+}
+
+void Engine::ApplyDestroys() {
+  const bool wasInFrame = inFrame_;
+  inFrame_ = true;  // queue only; drained below
+  for (auto& td : timedDestroys_) {
+    if (!td.obj || td.at > time_.time + kWaitEpsilon) continue;
+    GameObject* o = td.obj.get();
+    td.obj.reset();
+    RequestDestroy(o, 0);
+  }
+  inFrame_ = wasInFrame;
+  timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
+                                      [](const TimedDestroy& t) { return !t.obj; }),
+                       timedDestroys_.end());
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& [ownerRef, c] : comps) {
+      // The component may have gone with its object already.
+      GameObject* owner = ownerRef.get();
+      if (!owner) continue;
+      auto& list = owner->components_;
+      if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
+        DestroyComponentNow(c);
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (GameObject* o : objs) DestroyNow(o);
+  }
+  // Compact the update list once it has many holes.
+  size_t holes = std::count(updateList_.begin(), updateList_.end(), nullptr);
+  if (holes > 64 && holes * 4 > updateList_.size())
+    updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
+                      updateList_.end());
+}
+
+// ---- messages ----
+
+void Engine::SendMessage(GameObject* obj, std::string_view name, const std::string* arg) {
+  if (!obj || !objects_.count(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
+  static const std::string kEmpty;
+  bool delivered = false;
+  auto comps = obj->GetComponents<Script>();
+  for (Script* s : comps) {
+    for (const MessageEntry& e : s->Messages()) {
+      if (e.name != name) continue;
+      if (!delivered && config_.trace)
+        config_.trace->Emit("message", {{"object", obj->path()}, {"name", std::string(name)}});
+      delivered = true;
+      Guard(*s, e.name.c_str(), [&] { e.call(*s, arg ? *arg : kEmpty); });
+      break;
+    }
+  }
+}
+
+// ---- sequences ----
+
+void Engine::StartSequence(Script& owner, std::shared_ptr<SequenceState> s) {
+  if (!s || !s->handle) return;
+  s->owner = &owner;
+  if (!owner.gameObject().activeInHierarchy() || owner.gameObject().destroyRequested()) {
+    Diagnostic(owner.TypeName() + ": cannot start a timed sequence on an inactive object \"" +
+               owner.gameObject().name() + "\"");
+    s->handle.destroy();
+    s->handle = nullptr;
+    s->finished = true;
+    return;
+  }
+  owner.sequences_.push_back(s);
+  sequences_.push_back(s);
+  Resume(s);
+}
+
+void Engine::Resume(const std::shared_ptr<SequenceState>& s) {
+  if (s->stopped || s->finished || !s->handle) return;
+  s->running = true;
+  s->handle.resume();
+  s->running = false;
+  if (s->error) {
+    ReportException(*s->owner, "timed sequence", s->error);
+    s->error = nullptr;
+    s->finished = true;
+  }
+  if ((s->finished || s->stopped) && s->handle) {
+    s->handle.destroy();
+    s->handle = nullptr;
+  }
+}
+
+void Engine::ResumeSequences() {
+  const size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto s = sequences_[i];
+    if (s->stopped || s->finished || !s->handle) continue;
+    const bool due = s->zeroWait ? time_.frameCount >= s->wakeFrame
+                                 : time_.time + kWaitEpsilon >= s->wakeAt;
+    if (due) Resume(s);
+  }
+  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                  [](const auto& s) { return s->stopped || s->finished; }),
+                   sequences_.end());
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(const std::string& name, int buildIndex, Scenes::Builder build) {
+  scenes_[name] = SceneEntry{buildIndex, std::move(build)};
+}
+
+Template Engine::LoadTemplate(std::string_view path) const {
+  auto it = templates_.find(path);
+  if (it == templates_.end()) {
+    Diagnostic("no template at \"" + std::string(path) + "\"");
+    return {};
+  }
+  return it->second;
+}
+
+std::vector<std::string> Engine::sceneNames() const {
+  std::vector<std::pair<int, std::string>> v;
+  for (auto& [n, e] : scenes_) v.push_back({e.index, n});
+  std::sort(v.begin(), v.end());
+  std::vector<std::string> out;
+  for (auto& p : v) out.push_back(p.second);
+  return out;
+}
+
+std::string Engine::SceneNameByIndex(int index) const {
+  for (auto& [n, e] : scenes_)
+    if (e.index == index) return n;
+  return {};
+}
+
+void Engine::RequestSceneLoad(std::string_view name) {
+  if (!HasScene(name)) {
+    std::string msg = "unknown scene \"" + std::string(name) + "\"; staying in \"" + sceneName_ + "\"";
+    Diagnostic(msg);
+    if (config_.trace) config_.trace->Emit("error", {{"text", msg}});
+    return;
+  }
+  pendingScene_ = std::string(name);
+}
+
+void Engine::ApplySceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) return;
+  for (GameObject* r : std::vector<GameObject*>(roots_)) {
+    if (r->surviveLoads_) continue;
+    bool was = inFrame_;
+    inFrame_ = true;
+    RequestDestroy(r, 0);
+    inFrame_ = was;
+  }
+  ApplyDestroys();
+  sceneName_ = name;
+  sceneIndex_ = it->second.index;
+  time_.timeSinceLevelLoad = 0;
+  if (config_.trace) config_.trace->Emit("scene", {{"name", name}, {"index", sceneIndex_}});
+  BeginBuild();
+  try {
+    it->second.build();
+  } catch (const std::exception& e) {
+    Diagnostic("scene \"" + name + "\" failed to build: " + e.what());
+  }
+  EndBuild();
+}
+
+// ---- registries ----
+
+void Engine::RegisterPathMover(PathMover* m) { movers_.push_back(m); }
+void Engine::UnregisterPathMover(PathMover* m) {
+  movers_.erase(std::remove(movers_.begin(), movers_.end(), m), movers_.end());
+}
+void Engine::RegisterAnimator(Animator* a) { animators_.push_back(a); }
+void Engine::UnregisterAnimator(Animator* a) {
+  animators_.erase(std::remove(animators_.begin(), animators_.end(), a), animators_.end());
+}
+
+void Engine::ReportException(const Component& c, const char* callback, std::exception_ptr e) {
+  std::string what = "unknown exception";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    what = ex.what();
+  } catch (...) {
+  }
+  std::string msg = c.TypeName() + "." + callback + " on \"" + c.gameObject().name() +
+                    "\" threw: " + what;
+  Diagnostic(msg);
+  if (config_.trace) config_.trace->Emit("error", {{"text", msg}});
+}
+
+// ---- the frame ----
+
+void Engine::RunStarts() {
+  // Scripts that become active during this phase start in this frame too.
+  while (!startList_.empty()) {
+    auto batch = std::move(startList_);
+    startList_.clear();
+    for (Script* s : batch) {
+      if (s->started_ || s->destroyRequested_) continue;
+      GameObject& o = s->gameObject();
+      if (!o.activeInHierarchy_ || o.destroyRequested_) continue;  // re-queued when enabled
+      s->started_ = true;
+      s->inUpdateList_ = true;
+      updateList_.push_back(s);
+      Guard(*s, "Start", [&] { s->Start(); });
+    }
+  }
+}
+
+void Engine::RunUpdates() {
+  const size_t n = updateList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Script* s = updateList_[i];
+    if (!s) continue;
+    const GameObject& o = *s->owner_;
+    if (!o.activeInHierarchy_ || o.destroyRequested_ || s->destroyRequested_) continue;
+    try {
+      s->Update();
+    } catch (...) {
+      ReportException(*s, "Update", std::current_exception());
+    }
+  }
+}
+
+void Engine::AdvanceMovers() {
+  const float dt = time_.deltaTime;
+  tweens_->Advance(dt);
+  for (size_t i = 0; i < movers_.size(); ++i) {
+    PathMover* m = movers_[i];
+    if (m->gameObject().activeInHierarchy() && !m->gameObject().destroyRequested()) m->Advance(dt);
+  }
+  for (size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i];
+    if (a->gameObject().activeInHierarchy() && !a->gameObject().destroyRequested()) a->Advance(dt);
+  }
+}
+
+void AdvanceAudioClock(Engine& e, float unscaledDt);  // Audio.cpp
+void RouteUIPointer(Engine& e);                      // UI.cpp
+
+void Engine::Frame(float unscaledDt) {
+  g_current = this;
+  inFrame_ = true;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = unscaledDt;
+  time_.deltaTime = unscaledDt * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.timeSinceLevelLoad += time_.deltaTime;
+  time_.unscaledTime += unscaledDt;
+  AdvanceAudioClock(*this, unscaledDt);
+
+  RouteUIPointer(*this);
+  RunStarts();
+  physics_->Step(time_.deltaTime);
+  RunUpdates();
+  ResumeSequences();
+  AdvanceMovers();
+  ApplyDestroys();
+  inFrame_ = false;
+  ApplySceneLoad();
+  if (onRender) onRender();
+  settings_->Flush();
+  // Keys and touch phases belong to one frame only.
+  input_.keysDown.clear();
+  input_.touches.clear();
+}
+
+}  // namespace flume

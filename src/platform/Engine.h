@@ -1,0 +1,199 @@
+#pragma once
+// The engine: owns the scene objects and every subsystem and runs the frame.
+//
+// One frame, in order: sample input; "before first frame" for newly active
+// scripts; physics step and trigger callbacks; every-frame callbacks; resume
+// timed sequences whose wait has ended; advance tweens, path movers and
+// animators; apply deferred destroys; carry out a requested scene load;
+// render; flush the settings store.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/PathMover.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Scenes.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Script.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+#include "platform/Trace.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+
+namespace flume {
+
+class TweenEngine;
+
+struct EngineConfig {
+  uint64_t seed = 0;
+  std::string settingsPath;  // empty: settings live in memory only
+  AudioBackend* audio = nullptr;
+  CaptureBackend* capture = nullptr;
+  TraceSink* trace = nullptr;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that the script-facing functions (Time::, Objects::...) use.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // Input for the next frame.
+  void SetInput(InputFrame input);
+  // Runs one frame of `unscaledDt` seconds.
+  void Frame(float unscaledDt);
+  // Carries out a pending scene load now (the first scene before frame 1).
+  void ApplySceneLoad();
+  std::function<void()> onRender;  // the front end draws here
+
+  TimeState& time() { return time_; }
+  const InputFrame& input() const { return input_; }
+  SettingsStore& settings() { return *settings_; }
+  RandomGenerator& random() { return random_; }
+  PhysicsWorld& physics() { return *physics_; }
+  TweenEngine& tweens() { return *tweens_; }
+  ApplicationState& application() { return app_; }
+  RenderEnvironment& environment() { return env_; }
+  AudioBackend* audioBackend() const { return config_.audio; }
+  CaptureBackend* captureBackend() const { return config_.capture; }
+  void SetCaptureBackend(CaptureBackend* c) { config_.capture = c; }
+  TraceSink* trace() const { return config_.trace; }
+  void SetTrace(TraceSink* t) { config_.trace = t; }
+
+  // Scene objects.
+  GameObject* CreateObject(std::string name, GameObject* parent);
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  size_t liveObjectCount() const { return objects_.size(); }
+  void RequestDestroy(GameObject* obj, float delaySeconds);
+  void RequestDestroy(Component* c);
+  void MarkSurvive(GameObject* obj);
+  GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation);
+  // While a builder runs, new objects wait; they come alive together at the end.
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild();
+  void SendMessage(GameObject* obj, std::string_view name, const std::string* arg);
+
+  // Scenes and templates.
+  void RegisterScene(const std::string& name, int buildIndex, Scenes::Builder build);
+  void RegisterTemplate(const std::string& path, Template t) { templates_[path] = std::move(t); }
+  Template LoadTemplate(std::string_view path) const;
+  void RequestSceneLoad(std::string_view name);
+  const std::string& activeSceneName() const { return sceneName_; }
+  int activeSceneBuildIndex() const { return sceneIndex_; }
+  std::vector<std::string> sceneNames() const;
+  bool HasScene(std::string_view name) const { return scenes_.count(std::string(name)) > 0; }
+  std::string SceneNameByIndex(int index) const;
+
+  // Engine-side registries used by components.
+  void RegisterPathMover(PathMover* m);
+  void UnregisterPathMover(PathMover* m);
+  void RegisterAnimator(Animator* a);
+  void UnregisterAnimator(Animator* a);
+
+  // A callback threw: report it on stderr (and in the trace) and carry on.
+  void ReportException(const Component& c, const char* callback, std::exception_ptr e);
+  // Runs fn, reporting an exception as coming from c's callback.
+  template <class F>
+  void Guard(const Component& c, const char* callback, F&& fn) {
+    try {
+      fn();
+    } catch (...) {
+      ReportException(c, callback, std::current_exception());
+    }
+  }
+
+  // Sequence scheduling (Script::StartSequence).
+  void StartSequence(Script& owner, std::shared_ptr<SequenceState> s);
+
+  // Lifecycle plumbing used by GameObject.
+  void OnActiveChanged(GameObject& obj, bool nowActive);
+  void OnComponentAttached(GameObject& obj, Component& c);
+
+  uint64_t frame() const { return time_.frameCount; }
+
+  // Audio clock (unscaled, stands still during the global pause).
+  double& audioClock() { return audioClock_; }
+  bool audioPaused() const { return audioPaused_; }
+  void SetAudioPaused(bool p) { audioPaused_ = p; }
+  // The button the pointer went down on, for press/release/click routing.
+  Ref<Button>& pressedButton() { return pressedButton_; }
+
+ private:
+  friend class GameObject;
+  void Birth(GameObject* root);
+  void Activate(GameObject& obj);    // Awake/OnEnable for the subtree's active scripts
+  void Deactivate(GameObject& obj);  // OnDisable for the subtree
+  void CallAwakeEnable(Component& c);
+  void CallDisable(Component& c);
+  void DestroyNow(GameObject* obj);
+  void ApplyDestroys();
+  void RunStarts();
+  void RunUpdates();
+  void ResumeSequences();
+  void Resume(const std::shared_ptr<SequenceState>& s);
+  void AdvanceMovers();
+  void DestroyComponentNow(Component* c);
+
+  EngineConfig config_;
+  TimeState time_;
+  InputFrame input_;
+  std::unique_ptr<SettingsStore> settings_;
+  RandomGenerator random_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<TweenEngine> tweens_;
+  ApplicationState app_;
+  RenderEnvironment env_;
+
+  std::map<GameObject*, std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> pendingBirth_;
+  int buildDepth_ = 0;
+  uint64_t nextSerial_ = 1;
+
+  std::vector<Script*> updateList_;   // scripts that have started, in start order
+  std::vector<Script*> startList_;    // active scripts waiting for Start
+  std::vector<std::shared_ptr<SequenceState>> sequences_;
+  std::vector<PathMover*> movers_;
+  std::vector<Animator*> animators_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
+  struct TimedDestroy {
+    Ref<GameObject> obj;
+    double at;
+  };
+  std::vector<TimedDestroy> timedDestroys_;
+
+  struct SceneEntry {
+    int index;
+    Scenes::Builder build;
+  };
+  std::map<std::string, SceneEntry, std::less<>> scenes_;
+  std::map<std::string, Template, std::less<>> templates_;
+  std::string sceneName_;
+  int sceneIndex_ = -1;
+  std::string pendingScene_;
+  bool inFrame_ = false;
+  double audioClock_ = 0;
+  bool audioPaused_ = false;
+  Ref<Button> pressedButton_;
+};
+
+}  // namespace flume

@@ -1,0 +1,190 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include "platform/Engine.h"
+
+namespace flume {
+
+// ---- Transform ----
+
+const std::shared_ptr<char>& Transform::lifeToken() const { return owner_.lifeToken(); }
+
+Transform* Transform::parent() const {
+  return owner_.parent() ? &owner_.parent()->transform() : nullptr;
+}
+
+void Transform::Invalidate() {
+  dirty_ = true;
+  ++version_;
+  for (GameObject* c : owner_.children()) c->transform().Invalidate();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPos_ = p;
+  Invalidate();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRot_ = glm::normalize(q);
+  Invalidate();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  Invalidate();
+}
+
+const Mat4& Transform::localToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) *
+                 glm::scale(Mat4(1), localScale_);
+    const Transform* p = parent();
+    world_ = p ? p->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? glm::normalize(p->rotation() * localRot_) : localRot_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+  const Transform* p = parent();
+  if (!p) {
+    SetLocalPosition(world);
+    return;
+  }
+  SetLocalPosition(Vec3(glm::inverse(p->localToWorld()) * Vec4(world, 1)));
+}
+
+void Transform::SetRotation(const Quat& world) {
+  const Transform* p = parent();
+  SetLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+void Transform::RotateAboutUp(float degrees) {
+  SetRotation(glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)) * rotation());
+}
+
+// ---- Component ----
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+static std::string Demangle(const char* name) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string out = (status == 0 && d) ? d : name;
+  std::free(d);
+  auto pos = out.rfind("::");
+  return pos == std::string::npos ? out : out.substr(pos + 2);
+}
+
+std::string Component::TypeName() const { return Demangle(typeid(*this).name()); }
+
+// ---- GameObject ----
+
+GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::root() {
+  GameObject* r = this;
+  while (r->parent_) r = r->parent_;
+  return r;
+}
+
+int GameObject::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : engine_.roots();
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+  const GameObject* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (GameObject* c : cur->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
+  }
+  // Children may have been reparented by a callback; walk a copy.
+  auto kids = children_;
+  for (GameObject* c : kids)
+    if (c->parent_ == this) c->RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  for (GameObject* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec3 wpos = transform_.position();
+  const Quat wrot = transform_.rotation();
+  const Vec3 wscale = transform_.lossyScale();
+
+  auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
+  oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+  parent_ = newParent;
+  (parent_ ? parent_->children_ : engine_.roots_).push_back(this);
+
+  if (keepWorld) {
+    const Transform* p = transform_.parent();
+    if (p) {
+      transform_.localPos_ = Vec3(glm::inverse(p->localToWorld()) * Vec4(wpos, 1));
+      transform_.localRot_ = glm::normalize(glm::inverse(p->rotation()) * wrot);
+      const Vec3 ps = p->lossyScale();
+      auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
+      transform_.localScale_ = Vec3(div(wscale.x, ps.x), div(wscale.y, ps.y), div(wscale.z, ps.z));
+    } else {
+      transform_.localPos_ = wpos;
+      transform_.localRot_ = wrot;
+      transform_.localScale_ = wscale;
+    }
+  }
+  transform_.Invalidate();
+  RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  engine_.OnComponentAttached(*this, ref);
+}
+
+}  // namespace flume

@@ -1,0 +1,178 @@
+#pragma once
+// Scene objects: name, tag, active flag, ordered children, a transform and
+// components. Objects are owned by the engine; scripts hold Ref handles.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace flume {
+
+class Engine;
+class GameObject;
+
+// Position, rotation and scale relative to the parent object.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  GameObject& gameObject() const { return owner_; }
+  const std::shared_ptr<char>& lifeToken() const;  // the owner's, so Ref<Transform> works
+
+  Transform* parent() const;
+
+  const Vec3& localPosition() const { return localPos_; }
+  const Quat& localRotation() const { return localRot_; }
+  const Vec3& localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return QuatToEuler(localRot_); }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& world);
+  void SetRotation(const Quat& world);
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+  // Turns about the world up axis by the given degrees.
+  void RotateAboutUp(float degrees);
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  const Mat4& localToWorld() const;
+  Vec3 TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+  // Grows every time the world placement of this transform changes.
+  uint64_t worldVersion() const { return version_; }
+
+ private:
+  friend class GameObject;
+  void Invalidate();
+
+  GameObject& owner_;
+  Vec3 localPos_{0};
+  Quat localRot_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  mutable Mat4 world_{1};
+  mutable bool dirty_ = true;
+  uint64_t version_ = 1;
+};
+
+class Component : public Object {
+ public:
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  // Name used in diagnostics; scripts get their class name.
+  virtual std::string TypeName() const;
+
+  // Lifecycle, called by the engine. Engine components (volumes, sound
+  // sources...) use them to register; scripts override them as callbacks.
+  virtual void Awake() {}      // once, the first time the object is active
+  virtual void OnEnable() {}   // every time the object becomes active
+  virtual void OnDisable() {}  // every time it becomes inactive (and before destruction)
+  virtual void OnDestroy() {}  // once, when destroyed (only if Awake ran)
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  bool awoken_ = false;
+  bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
+  bool destroyRequested_ = false;
+};
+
+class GameObject : public Object {
+ public:
+  GameObject(Engine& engine, std::string name);
+  ~GameObject() override;
+
+  Engine& engine() const { return engine_; }
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+
+  GameObject* parent() const { return parent_; }
+  GameObject* root();
+  size_t childCount() const { return children_.size(); }
+  GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  int siblingIndex() const;
+  // Child by a '/'-separated path of names, e.g. "Panel/Menu/Restart".
+  GameObject* FindChild(std::string_view path) const;
+  // Reparent; keepWorld recomputes the local values so the world placement stays.
+  void SetParent(GameObject* parent, bool keepWorld = true);
+  // Full path from the scene root, names joined by '/'.
+  std::string path() const;
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return c->destroyRequested_ ? nullptr : t;
+    return nullptr;
+  }
+  template <class T>
+  bool HasComponent() const { return GetComponent<T>() != nullptr; }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    return out;
+  }
+  // First T in this object or its descendants, depth-first, inactive ones included.
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Destroy was called on this object or an ancestor; it gets no more callbacks.
+  bool destroyRequested() const { return destroyRequested_; }
+  bool surviveLoads() const { return surviveLoads_; }
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  void Attach(std::unique_ptr<Component> c);
+  void RefreshActive(bool parentActive);
+
+  Engine& engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Transform transform_{*this};
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool born_ = false;  // the engine has taken it into the live scene
+  bool destroyRequested_ = false;
+  bool surviveLoads_ = false;
+  uint64_t serial_ = 0;  // creation order, for stable lookups
+};
+
+}  // namespace flume

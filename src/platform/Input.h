@@ -1,0 +1,35 @@
+#pragma once
+// Per-frame input: the touches (first finger first) with their phases and
+// positions in screen pixels (y grows upwards) and the keys that went down.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace flume {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// What a front end (window, headless script) feeds in before a frame.
+struct InputFrame {
+  std::vector<Touch> touches;
+  std::vector<std::string> keysDown;  // "a", "d", "s", "p", "escape", ...
+  Vec2 screenSize{1080, 1920};        // pixels, for mapping touches onto the UI canvas
+};
+
+namespace Input {
+int touchCount();
+Touch GetTouch(int index);
+bool GetKeyDown(std::string_view key);
+Vec2 screenSize();
+}  // namespace Input
+
+}  // namespace flume

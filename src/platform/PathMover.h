@@ -1,0 +1,52 @@
+#pragma once
+// Carries its object along a smooth curve through a path's waypoints (the
+// path object's children, in order) at `speed` units of arc length per second
+// of game time, facing along the curve.
+
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace flume {
+
+class PathMover : public Component {
+ public:
+  float speed = 8;
+  bool moveToPath = false;  // join a new path from the current position
+
+  void StartMoving();
+  // Pauses; 0 means until Resume, otherwise for that many seconds of game time.
+  void Pause(float seconds = 0);
+  void Resume();
+  void ChangeSpeed(float newSpeed) { speed = newSpeed; }
+  float GetSpeed() const { return speed; }
+  // Sets the path; while moving it continues on the new path at once.
+  void SetPath(GameObject* path);
+  GameObject* path() const { return path_.get(); }
+
+  bool moving() const { return moving_ && !paused_; }
+  bool paused() const { return paused_; }
+  bool atEnd() const { return atEnd_; }
+  float distanceOnPath() const { return distance_; }
+
+  // Advances by dt seconds of game time; the engine calls it once a frame.
+  void Advance(float dt);
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void BuildCurve(bool fromCurrentPosition);
+  Vec3 PointAt(float distance, Vec3* tangent) const;
+
+  Ref<GameObject> path_;
+  std::vector<Vec3> points_;      // control points in world space
+  std::vector<float> cumulative_; // arc length at each sample
+  std::vector<Vec3> samples_;     // densely sampled curve
+  float distance_ = 0;
+  float pauseLeft_ = 0;
+  bool moving_ = false;
+  bool paused_ = false;
+  bool atEnd_ = false;
+};
+
+}  // namespace flume

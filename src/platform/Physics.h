@@ -1,0 +1,89 @@
+#pragma once
+// Volumes, the rider's kinematic body with trigger reports, and dynamic
+// bodies, on Bullet.
+
+#include <memory>
+
+#include "platform/GameObject.h"
+
+namespace flume {
+
+enum class VolumeShape { Box, Sphere, Capsule };
+
+// A volume following its object's world transform (mirrored scale included).
+// Only volumes active in the hierarchy exist.
+class Collider : public Component {
+ public:
+  VolumeShape shape = VolumeShape::Box;
+  Vec3 center{0};
+  Vec3 size{1};        // box
+  float radius = 0.5f; // sphere, capsule
+  float height = 2;    // capsule, along its object's y axis, caps included
+  bool isTrigger = false;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // Engine bookkeeping.
+  void* physicsHandle = nullptr;
+};
+
+// Marks the rider: the volumes under this object belong to it. When one of
+// them starts to overlap a trigger volume, the scripts on this object get
+// OnTriggerEnter with the trigger's object, once per (volume, trigger) pair,
+// again only after the pair has separated.
+class KinematicBody : public Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+};
+
+// A dynamic body with mass and gravity; it drives its object's transform.
+class Rigidbody : public Component {
+ public:
+  float mass = 1;
+  bool useGravity = true;
+  bool constrained = false;  // freeze all motion
+  Vec3 velocity{0};
+  Vec3 angularVelocity{0};  // radians per second, capped at 7
+
+  // The force acts for one physics step of 0.02 s, linear and angular.
+  void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void* physicsHandle = nullptr;
+};
+
+// The physics world; the engine owns one.
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Moves dynamic bodies, then reports trigger entries for kinematic bodies
+  // (swept from their previous pose, so nothing is missed at speed).
+  void Step(float dt);
+
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(KinematicBody& b);
+  void RemoveBody(KinematicBody& b);
+  void AddRigidbody(Rigidbody& r);
+  void RemoveRigidbody(Rigidbody& r);
+
+  static constexpr float kFixedStep = 0.02f;
+  static constexpr float kMaxAngularSpeed = 7;
+  Vec3 gravity{0, -9.81f, 0};
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace flume

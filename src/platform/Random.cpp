@@ -1,0 +1,28 @@
+#include "platform/Random.h"
+
+#include "platform/Engine.h"
+
+namespace flume {
+
+int RandomGenerator::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+  return d(gen_);
+}
+
+float RandomGenerator::RangeFloat(float lo, float hi) {
+  if (hi <= lo) return lo;
+  std::uniform_real_distribution<float> d(lo, hi);
+  return d(gen_);
+}
+
+namespace Random {
+int Range(int minInclusive, int maxExclusive) {
+  return Engine::Current().random().Range(minInclusive, maxExclusive);
+}
+float Range(float minInclusive, float maxInclusive) {
+  return Engine::Current().random().RangeFloat(minInclusive, maxInclusive);
+}
+}  // namespace Random
+
+}  // namespace flume

@@ -1,0 +1,54 @@
+#pragma once
+// Handles to scene objects and components that read as empty once their target
+// has been destroyed. Scripts keep every reference to another object in one.
+
+#include <memory>
+#include <type_traits>
+
+namespace flume {
+
+// Base of everything a handle can point at. The life token dies with the object.
+class Object {
+ public:
+  Object() : token_(std::make_shared<char>(0)) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+  const std::shared_ptr<char>& lifeToken() const { return token_; }
+
+ private:
+  std::shared_ptr<char> token_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : ptr_(p) {
+    if (p) token_ = p->lifeToken();
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : ptr_(other.get()) {
+    if (ptr_) token_ = ptr_->lifeToken();
+  }
+
+  T* get() const { return token_.expired() ? nullptr : ptr_; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // True when the handle was set to something that no longer exists.
+  bool dangling() const { return ptr_ != nullptr && token_.expired(); }
+  void reset() {
+    ptr_ = nullptr;
+    token_.reset();
+  }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+  friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<char> token_;
+};
+
+}  // namespace flume

@@ -1,0 +1,41 @@
+#pragma once
+// Persistent integers under text keys, kept in a JSON file. A write is on disk
+// by the end of the frame in which it was made (temporary file, flush, rename).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace flume {
+
+class SettingsStore {
+ public:
+  // Loads the file; one that cannot be read is moved aside with a warning and
+  // the store starts empty. An empty path keeps everything in memory.
+  explicit SettingsStore(std::string path = {});
+  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+  void SetInt(std::string_view key, int32_t value);
+  bool HasKey(std::string_view key) const;
+  // Writes pending changes; the engine calls it at the end of every frame.
+  void Flush();
+  const std::string& path() const { return path_; }
+  const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
+
+ private:
+  void Load();
+  std::string path_;
+  std::map<std::string, int32_t, std::less<>> values_;
+  bool dirty_ = false;
+  bool writeFailed_ = false;  // report a failing disk once, keep retrying
+};
+
+// $XDG_CONFIG_HOME/flume/settings.json, or ~/.config/flume/settings.json.
+std::string DefaultSettingsPath();
+
+namespace Settings {
+int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+void SetInt(std::string_view key, int32_t value);
+}  // namespace Settings
+
+}  // namespace flume

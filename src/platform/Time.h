@@ -1,0 +1,30 @@
+#pragma once
+// Game time: frame time = unscaled frame time x time scale. The game clock and
+// the time since the scene was loaded sum the scaled frame times.
+
+#include <cstdint>
+
+namespace flume {
+
+struct TimeState {
+  float unscaledDeltaTime = 0;
+  float deltaTime = 0;
+  float timeScale = 1;
+  double time = 0;               // game clock
+  double timeSinceLevelLoad = 0;
+  double unscaledTime = 0;       // run time, unscaled
+  uint64_t frameCount = 0;       // frames begun so far
+};
+
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+double time();
+double timeSinceLevelLoad();
+double unscaledTime();
+float timeScale();
+void SetTimeScale(float scale);
+uint64_t frameCount();
+}  // namespace Time
+
+}  // namespace flume

@@ -1,0 +1,82 @@
+#pragma once
+// UI elements on a 1080 x 1920 canvas. An element's centre is its transform's
+// local position (x, y) relative to the parent's centre, in canvas units, and
+// its transform's scale scales it; UIRect gives its size.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace flume {
+
+inline constexpr float kCanvasWidth = 1080;
+inline constexpr float kCanvasHeight = 1920;
+
+using Sprite = std::string;  // a named picture; the front end draws it
+
+// Root of a UI tree. Elements draw in hierarchy order, later siblings on top.
+class Canvas : public Component {
+ public:
+  int sortOrder = 0;  // canvases with a higher order are drawn (and hit) on top
+};
+
+class UIRect : public Component {
+ public:
+  Vec2 size{100, 100};
+};
+
+class Image : public Component {
+ public:
+  Sprite sprite;
+  Vec4 color{1, 1, 1, 1};
+  bool enabled = true;
+  bool raycastTarget = true;  // blocks pointers from reaching what lies below
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 60;  // canvas units
+  Vec4 color{1, 1, 1, 1};
+  TextAlign align = TextAlign::Center;
+  bool bold = true;
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  // Handlers added at run time (or by the scene data).
+  void AddClickHandler(std::function<void()> fn) { onClick_.push_back(std::move(fn)); }
+  void AddPressHandler(std::function<void()> fn) { onPress_.push_back(std::move(fn)); }
+  void AddReleaseHandler(std::function<void()> fn) { onRelease_.push_back(std::move(fn)); }
+  void RemoveAllClickHandlers() { onClick_.clear(); }
+  // Press, release and click as a pointer would; each handler's exception is reported.
+  void Press();
+  void Release();
+  void Click();
+  size_t clickHandlerCount() const { return onClick_.size(); }
+
+ private:
+  std::vector<std::function<void()>> onClick_, onPress_, onRelease_;
+};
+
+namespace UI {
+// Canvas rectangle of an element: centre and size in canvas units.
+struct Rect {
+  Vec2 center;
+  Vec2 size;
+  bool Contains(Vec2 p) const;
+};
+Rect CanvasRect(const GameObject& element);
+// Maps screen pixels (y up, origin bottom-left) to canvas units (origin at the
+// centre), fitting the canvas inside the screen.
+Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize);
+// The topmost active, interactable button under a canvas point, or null.
+Button* HitTest(Vec2 canvasPoint);
+}  // namespace UI
+
+}  // namespace flume
