@@ -20,6 +20,7 @@
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/PathMover.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
