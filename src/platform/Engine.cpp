@@ -516,6 +516,7 @@ void Engine::Frame(float unscaledDt) {
   time_.timeSinceLevelLoad += time_.deltaTime;
   time_.unscaledTime += unscaledDt;
   AdvanceAudioClock(*this, unscaledDt);
+  if (onFrameStart) onFrameStart();
 
   RouteUIPointer(*this);
   RunStarts();

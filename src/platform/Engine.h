@@ -64,6 +64,9 @@ class Engine {
   // Carries out a pending scene load now (the first scene before frame 1).
   void ApplySceneLoad();
   std::function<void()> onRender;  // the front end draws here
+  // Called at the start of every frame, once the clocks have advanced and before
+  // input reaches the UI: a front end or a script player feeds the frame's input here.
+  std::function<void()> onFrameStart;
 
   TimeState& time() { return time_; }
   const InputFrame& input() const { return input_; }
