@@ -44,13 +44,18 @@ class Animator : public Component {
   struct Blend {
     Vec3 fromPos{0}, fromEuler{0};
     float fromAlpha = 1;
+    Quat fromRot{1, 0, 0, 0};
   };
   const AnimatorState* Match() const;
+  void Enter(const AnimatorState& s);
+  void Apply(const AnimatorState& s, float t);
   std::map<std::string, bool, std::less<>> params_;
   std::string current_;
   float blendElapsed_ = 0;
   std::vector<Blend> blendFrom_;
   bool started_ = false;
+  long currentIndex_ = -1;  // index in states of the state entered last
+  bool blendDone_ = false;  // pose reached: the properties are left to scripts
 };
 
 }  // namespace flume

@@ -37,11 +37,17 @@ class PathMover : public Component {
  private:
   void BuildCurve(bool fromCurrentPosition);
   Vec3 PointAt(float distance, Vec3* tangent) const;
+  void Place();
 
   Ref<GameObject> path_;
+  std::vector<Vec3> waypoints_;   // the path's waypoints in world space, taken by SetPath
   std::vector<Vec3> points_;      // control points in world space
   std::vector<float> cumulative_; // arc length at each sample
   std::vector<Vec3> samples_;     // densely sampled curve
+  std::vector<Vec3> tangents_;    // unit tangent at each sample
+  Vec3 heading_{0, 0, 1};         // direction of travel at the last placement
+  bool placed_ = false;           // heading_ comes from a placement
+  bool curveDirty_ = false;       // SetPath before StartMoving: build when starting
   float distance_ = 0;
   float pauseLeft_ = 0;
   bool moving_ = false;

@@ -1,0 +1,247 @@
+#include "platform/PathMover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace flume {
+
+namespace {
+
+// Curve samples lie at most this far apart (world units); every segment gets
+// at least kMinSamples so that tight bends stay round.
+constexpr float kSampleSpacing = 0.05f;
+constexpr int kMinSamples = 8;
+constexpr int kMaxSamples = 4096;
+// Control points closer than this are one point (a zero-length segment has
+// no direction).
+constexpr float kSamePoint = 1e-3f;
+// When joining a path from the current position, a leading waypoint closer
+// than this (or than half its segment) is skipped: curving through a point
+// right under the rider makes a kink.
+constexpr float kJoinClose = 0.5f;
+
+// One centripetal Catmull-Rom segment between p1 and p2 (Barry-Goldman form):
+// no cusps or self-crossings where waypoints are unevenly spaced.
+struct Segment {
+  Vec3 p0, p1, p2, p3;
+  float t0, t1, t2, t3;
+
+  Segment(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) : p0(a), p1(b), p2(c), p3(d) {
+    auto knot = [](const Vec3& x, const Vec3& y) {
+      return std::max(std::sqrt(glm::length(y - x)), 1e-4f);
+    };
+    t0 = 0;
+    t1 = t0 + knot(p0, p1);
+    t2 = t1 + knot(p1, p2);
+    t3 = t2 + knot(p2, p3);
+  }
+
+  Vec3 At(float u) const {  // u in [0, 1] from p1 to p2
+    const float t = t1 + (t2 - t1) * u;
+    const Vec3 a1 = (t1 - t) / (t1 - t0) * p0 + (t - t0) / (t1 - t0) * p1;
+    const Vec3 a2 = (t2 - t) / (t2 - t1) * p1 + (t - t1) / (t2 - t1) * p2;
+    const Vec3 a3 = (t3 - t) / (t3 - t2) * p2 + (t - t2) / (t3 - t2) * p3;
+    const Vec3 b1 = (t2 - t) / (t2 - t0) * a1 + (t - t0) / (t2 - t0) * a2;
+    const Vec3 b2 = (t3 - t) / (t3 - t1) * a2 + (t - t1) / (t3 - t1) * a3;
+    return (t2 - t) / (t2 - t1) * b1 + (t - t1) / (t2 - t1) * b2;
+  }
+};
+
+Vec3 SafeNormalize(const Vec3& v, const Vec3& fallback) {
+  const float len = glm::length(v);
+  return len > 1e-6f ? v / len : fallback;
+}
+
+}  // namespace
+
+void PathMover::Awake() { gameObject().engine().RegisterPathMover(this); }
+
+void PathMover::OnDestroy() { gameObject().engine().UnregisterPathMover(this); }
+
+void PathMover::StartMoving() {
+  if (moving_) {  // already under way: only lifts a pause
+    paused_ = false;
+    pauseLeft_ = 0;
+    return;
+  }
+  if (atEnd_) return;  // stays at the end until it gets a new path
+  if (curveDirty_) {
+    BuildCurve(moveToPath);
+    curveDirty_ = false;
+  }
+  moving_ = true;
+  paused_ = false;
+  pauseLeft_ = 0;
+  Place();
+}
+
+void PathMover::Pause(float seconds) {
+  paused_ = true;
+  pauseLeft_ = seconds > 0 ? seconds : 0;
+}
+
+void PathMover::Resume() {
+  paused_ = false;
+  pauseLeft_ = 0;
+}
+
+void PathMover::SetPath(GameObject* path) {
+  path_ = Ref<GameObject>(path);
+  waypoints_.clear();
+  if (path) {
+    for (GameObject* w : path->children()) waypoints_.push_back(w->transform().position());
+    if (waypoints_.empty())
+      Diagnostic("path mover on \"" + gameObject().name() + "\": path \"" + path->name() +
+                 "\" has no waypoints");
+  }
+  distance_ = 0;
+  atEnd_ = false;
+  if (moving_) {
+    // Carries on at once: this frame's advance already runs on the new curve.
+    BuildCurve(moveToPath);
+    curveDirty_ = false;
+    Place();
+  } else {
+    // Nothing moves before StartMoving; the curve is built then, from where
+    // the object is at that moment.
+    samples_.clear();
+    cumulative_.clear();
+    tangents_.clear();
+    points_.clear();
+    curveDirty_ = true;
+  }
+}
+
+void PathMover::BuildCurve(bool fromCurrentPosition) {
+  points_.clear();
+  samples_.clear();
+  cumulative_.clear();
+  tangents_.clear();
+  if (waypoints_.empty()) return;
+
+  auto add = [&](const Vec3& p) {
+    if (points_.empty() || glm::length(p - points_.back()) > kSamePoint) points_.push_back(p);
+  };
+  Vec3 heading = SafeNormalize(placed_ ? heading_ : transform().forward(), Vec3(0, 0, 1));
+  size_t first = 0;
+  if (fromCurrentPosition) {
+    // Joining from where the object is: the current position is the curve's
+    // first point. Leading waypoints that the object has already passed
+    // (it lies beyond them along their own segment) or that are very close to
+    // it are skipped, so the object never turns back or kinks to reach them.
+    // The last waypoint is always kept.
+    const Vec3 c = transform().position();
+    while (first + 1 < waypoints_.size()) {
+      const Vec3& w = waypoints_[first];
+      const Vec3 seg = waypoints_[first + 1] - w;
+      const bool close = glm::length(w - c) < std::min(kJoinClose, 0.5f * glm::length(seg));
+      const bool passed = glm::dot(c - w, seg) > 0;
+      if (!close && !passed) break;
+      ++first;
+    }
+    add(c);
+  }
+  for (size_t i = first; i < waypoints_.size(); ++i) add(waypoints_[i]);
+
+  const size_t n = points_.size();
+  if (n == 1) {
+    samples_.push_back(points_[0]);
+    cumulative_.push_back(0);
+    tangents_.push_back(heading);
+    return;
+  }
+
+  // Phantom end points extend the first and last segments straight on. When
+  // joining from the current position, the curve leaves along the current
+  // direction of travel (unless that points away from the path), so the
+  // facing does not snap at the join.
+  Vec3 before = 2.0f * points_[0] - points_[1];
+  if (fromCurrentPosition) {
+    const Vec3 toNext = points_[1] - points_[0];
+    if (glm::dot(heading, toNext) > 0) before = points_[0] - heading * glm::length(toNext);
+  }
+  const Vec3 after = 2.0f * points_[n - 1] - points_[n - 2];
+  auto control = [&](long i) -> const Vec3& {
+    if (i < 0) return before;
+    if (i >= static_cast<long>(n)) return after;
+    return points_[static_cast<size_t>(i)];
+  };
+
+  for (size_t s = 0; s + 1 < n; ++s) {
+    const long i = static_cast<long>(s);
+    const Segment seg(control(i - 1), control(i), control(i + 1), control(i + 2));
+    const float chord = glm::length(points_[s + 1] - points_[s]);
+    const int k = std::clamp(static_cast<int>(std::ceil(chord / kSampleSpacing)), kMinSamples,
+                             kMaxSamples);
+    for (int j = 0; j < k; ++j) samples_.push_back(seg.At(static_cast<float>(j) / k));
+  }
+  samples_.push_back(points_[n - 1]);
+
+  cumulative_.resize(samples_.size());
+  cumulative_[0] = 0;
+  for (size_t i = 1; i < samples_.size(); ++i)
+    cumulative_[i] = cumulative_[i - 1] + glm::length(samples_[i] - samples_[i - 1]);
+
+  tangents_.resize(samples_.size());
+  const size_t last = samples_.size() - 1;
+  for (size_t i = 0; i <= last; ++i) {
+    const Vec3& a = samples_[i == 0 ? 0 : i - 1];
+    const Vec3& b = samples_[i == last ? last : i + 1];
+    tangents_[i] = SafeNormalize(b - a, i > 0 ? tangents_[i - 1] : heading);
+  }
+}
+
+Vec3 PathMover::PointAt(float distance, Vec3* tangent) const {
+  if (samples_.size() == 1) {
+    if (tangent) *tangent = tangents_[0];
+    return samples_[0];
+  }
+  auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), distance);
+  size_t i = it == cumulative_.begin() ? 0 : static_cast<size_t>(it - cumulative_.begin()) - 1;
+  i = std::min(i, samples_.size() - 2);
+  const float len = cumulative_[i + 1] - cumulative_[i];
+  const float f = len > 0 ? std::clamp((distance - cumulative_[i]) / len, 0.0f, 1.0f) : 0.0f;
+  if (tangent) *tangent = SafeNormalize(glm::mix(tangents_[i], tangents_[i + 1], f), tangents_[i]);
+  return glm::mix(samples_[i], samples_[i + 1], f);
+}
+
+void PathMover::Place() {
+  if (samples_.empty()) return;
+  Vec3 tangent;
+  const Vec3 p = PointAt(distance_, &tangent);
+  transform().SetPosition(p);
+  // Facing only: yaw and pitch follow the curve, roll is the scripts' business.
+  transform().SetRotation(LookRotation(tangent));
+  heading_ = tangent;
+  placed_ = true;
+}
+
+void PathMover::Advance(float dt) {
+  if (!moving_ || samples_.empty()) return;
+  if (paused_) {
+    if (pauseLeft_ <= 0) return;  // until resumed
+    pauseLeft_ -= dt;
+    if (pauseLeft_ > 1e-6f) return;
+    dt = std::max(0.0f, -pauseLeft_);  // the rest of this frame is moving time
+    pauseLeft_ = 0;
+    paused_ = false;
+  }
+  distance_ = std::max(0.0f, distance_ + speed * dt);
+  const float total = cumulative_.back();
+  if (distance_ >= total) {
+    distance_ = total;
+    Place();
+    moving_ = false;
+    atEnd_ = true;
+    GameObject* p = path_.get();
+    Diagnostic("path mover on \"" + gameObject().name() + "\" reached the end of path \"" +
+               (p ? p->name() : std::string("(destroyed)")) + "\" and stopped");
+    return;
+  }
+  Place();
+}
+
+}  // namespace flume
