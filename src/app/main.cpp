@@ -1,1 +1,33 @@
-int main() { return 0; }
+// flume: the game. --headless runs it with no window and no audio device;
+// --offscreen and --windowed (the default) go to the desktop front end.
+
+#include <iostream>
+
+#include "app/Headless.h"
+#include "app/Options.h"
+#include "app/SessionHooks.h"
+
+#ifdef FLUME_HAVE_DESKTOP
+#include "app/Desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  flume::AppOptions options;
+  flume::ParseOutcome parsed = flume::ParseOptions(argc, argv, options, std::cout, std::cerr);
+  if (!parsed.run) return parsed.exitCode;
+
+  // Libraries that attach to every session (the Android and ad-network
+  // stand-ins, for instance) add their setup hooks here, explicitly:
+  //   flume::AddSessionSetupHook(...);
+
+  if (options.mode == flume::RunMode::Headless) return flume::RunHeadless(options);
+#ifdef FLUME_HAVE_DESKTOP
+  return flume::RunDesktop(options);
+#else
+  std::cerr << "flume: this build has no desktop front end (SDL2, SDL2_mixer, libepoxy, FreeType "
+               "and fontconfig were not found), so it cannot run "
+            << flume::RunModeName(options.mode)
+            << ".\nflume: run it without a window instead: flume --headless (see flume --help)\n";
+  return 1;
+#endif
+}
