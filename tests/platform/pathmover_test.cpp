@@ -227,7 +227,7 @@ TEST_F(PathMoverTest, StopsAtTheEndWithOneDiagnostic) {
 
   // Its object destroyed, the mover leaves the engine's list.
   Objects::Destroy(rider);
-  Track(3, 0.1f);
+  for (int i = 0; i < 3; ++i) engine.Frame(0.1f);
   EXPECT_EQ(engine.liveObjectCount(), 4u);  // the path and its waypoints
 }
 
