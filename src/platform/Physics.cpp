@@ -1,0 +1,669 @@
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/Engine.h"
+#include "platform/PhysicsShapes.h"
+#include "platform/Script.h"
+
+namespace flume {
+
+using namespace physics_detail;
+
+// ---- components ----
+
+void Collider::OnEnable() { gameObject().engine().physics().AddCollider(*this); }
+void Collider::OnDisable() { gameObject().engine().physics().RemoveCollider(*this); }
+void Collider::OnDestroy() { gameObject().engine().physics().RemoveCollider(*this); }
+
+void KinematicBody::OnEnable() { gameObject().engine().physics().AddBody(*this); }
+void KinematicBody::OnDisable() { gameObject().engine().physics().RemoveBody(*this); }
+void KinematicBody::OnDestroy() { gameObject().engine().physics().RemoveBody(*this); }
+
+void Rigidbody::OnEnable() { gameObject().engine().physics().AddRigidbody(*this); }
+void Rigidbody::OnDisable() { gameObject().engine().physics().RemoveRigidbody(*this); }
+void Rigidbody::OnDestroy() { gameObject().engine().physics().RemoveRigidbody(*this); }
+
+// ---- the world ----
+
+namespace {
+
+constexpr double kStep = PhysicsWorld::kFixedStep;
+constexpr int kMaxStepsPerFrame = 25;  // a long stall drops the rest instead of spiralling
+constexpr float kMinMass = 1e-4f;
+
+// Collision groups of the dynamics world.
+constexpr int kGroupObstacle = 1;  // solid volumes not carried by a dynamic body
+constexpr int kGroupDynamic = 2;   // dynamic bodies with a solid volume
+
+btTransform MakeTransform(const Vec3& p, const Quat& q) {
+  return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+         a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+Vec3 ClampLength(const Vec3& v, float max) {
+  const float len = glm::length(v);
+  if (!(len > max)) return v;  // also leaves a zero vector alone
+  return v * (max / len);
+}
+
+}  // namespace
+
+namespace physics_detail {
+// A dynamic body and what it was built from.
+struct Rigid {
+  Rigidbody* component = nullptr;
+  uint64_t id = 0;
+  bool hasKey = false;
+  bool hasCollider = false;
+  ShapeKey key;
+  Vec3 scale{1};
+  std::unique_ptr<btConvexShape> shape;
+  std::unique_ptr<btRigidBody> body;
+  btVector3 unitInertia{1, 1, 1};
+  float mass = 0;
+  Vec3 offset{0};  // centre of mass from the object's origin, in its rotated frame
+  uint64_t writtenVersion = 0;
+  bool inWorld = false;
+  int group = 0, mask = 0;
+  // Forces for the next physics step: sum of forces and of point x force.
+  glm::dvec3 force{0}, pointCrossForce{0};
+  bool hasForce = false;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  struct Volume {
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    size_t slot = 0;  // index in volumes
+    uint64_t seenVersion = 0;
+    uint64_t seenEpoch = 0;
+    ShapeKey key;
+    ShapeDims dims;
+    bool built = false;
+    std::unique_ptr<btConvexShape> shape;
+    btScalar boundRadius = 0;
+    btTransform pose = btTransform::getIdentity();
+    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
+    // Kinematic body volumes: the pose at the previous step, swept from.
+    btTransform prevPose = btTransform::getIdentity();
+    btVector3 prevMin{0, 0, 0}, prevMax{0, 0, 0};
+    bool fresh = true;  // no previous pose yet: the first step does not sweep
+    uint64_t bodyId = 0;  // the kinematic body it belongs to, 0 for none
+    bool rigidOwned = false;  // carried by a dynamic body
+    btDbvtNode* leaf = nullptr;  // in the trigger tree
+    std::unique_ptr<btCollisionObject> obstacle;  // in the dynamics world
+  };
+
+  struct Body {
+    KinematicBody* component;
+    GameObject* object;
+    uint64_t id;
+  };
+
+  struct Pair {
+    uint64_t bodyVolume, trigger, body;
+  };
+
+  struct Event {
+    btScalar toi;
+    uint64_t bodyVolume, trigger, body;
+    Ref<GameObject> bodyObject, volumeObject, triggerObject;
+  };
+
+  // Bullet dynamics.
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  // Trigger volumes, for the kinematic bodies' queries.
+  btDbvt triggers;
+
+  std::vector<std::unique_ptr<Volume>> volumes;
+  std::vector<Body> bodies;
+  std::vector<std::unique_ptr<Rigid>> rigids;
+  std::vector<Pair> pairs;
+  uint64_t nextId = 1;
+  uint64_t epoch = 1;  // grows when bodies come or go: memberships are recomputed
+  double accumulator = 0;
+  bool stepping = false;
+
+  // Scratch, kept to avoid allocations per frame.
+  std::vector<Volume*> bodyVolumes;
+  std::vector<Volume*> candidates;
+  std::vector<uint64_t> hits;
+  std::vector<Event> events;
+
+  Impl() {
+    dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own
+    dynamics.setForceUpdateAllAabbs(false);
+  }
+
+  ~Impl() {
+    for (auto& v : volumes) Unplace(*v);
+    for (auto& r : rigids)
+      if (r->inWorld) dynamics.removeRigidBody(r->body.get());
+  }
+
+  // -- volumes --
+
+  void Unplace(Volume& v) {
+    if (v.leaf) {
+      triggers.remove(v.leaf);
+      v.leaf = nullptr;
+    }
+    if (v.obstacle) {
+      dynamics.removeCollisionObject(v.obstacle.get());
+      v.obstacle.reset();
+    }
+  }
+
+  void ErasePairsOfVolume(uint64_t id) {
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [&](const Pair& p) { return p.bodyVolume == id || p.trigger == id; }),
+                pairs.end());
+  }
+
+  void RefreshMembership(Volume& v) {
+    uint64_t body = 0;
+    bool rigid = false;
+    for (GameObject* o = &v.collider->gameObject(); o && !(body && rigid); o = o->parent()) {
+      if (!body)
+        for (const Body& b : bodies)
+          if (b.object == o) {
+            body = b.id;
+            break;
+          }
+      if (!rigid)
+        for (const auto& r : rigids)
+          if (&r->component->gameObject() == o) {
+            rigid = true;
+            break;
+          }
+    }
+    if (body != v.bodyId) {
+      pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                 [&](const Pair& p) { return p.bodyVolume == v.id; }),
+                  pairs.end());
+      v.bodyId = body;
+      v.fresh = true;
+    }
+    v.rigidOwned = rigid;
+    v.seenEpoch = epoch;
+  }
+
+  void Sync(Volume& v) {
+    const Transform& t = v.collider->transform();
+    const ShapeKey key = ShapeKey::Of(*v.collider);
+    const uint64_t version = t.worldVersion();
+    const bool moved = version != v.seenVersion;
+    const bool rekeyed = !v.built || !(key == v.key);
+    const bool regroup = v.seenEpoch != epoch;
+    if (!moved && !rekeyed && !regroup) return;
+
+    if (moved || regroup) RefreshMembership(v);
+    v.seenVersion = version;
+    v.key = key;
+
+    const ShapeDims dims = ShapeDims::Of(key, t.lossyScale());
+    const bool reshaped = !v.built || !(dims == v.dims);
+    if (reshaped) {
+      // The old shape may still be referenced by the obstacle: take it out first.
+      if (v.obstacle) {
+        dynamics.removeCollisionObject(v.obstacle.get());
+        v.obstacle.reset();
+      }
+      v.shape = MakeShape(dims);
+      v.dims = dims;
+      btVector3 c;
+      v.shape->getBoundingSphere(c, v.boundRadius);
+      v.built = true;
+    }
+    v.pose = MakeTransform(t.TransformPoint(key.center), t.rotation());
+    v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
+
+    // The trigger tree.
+    if (key.isTrigger) {
+      btDbvtVolume box = btDbvtVolume::FromMM(v.aabbMin, v.aabbMax);
+      if (v.leaf)
+        triggers.update(v.leaf, box);
+      else
+        v.leaf = triggers.insert(box, &v);
+    } else if (v.leaf) {
+      triggers.remove(v.leaf);
+      v.leaf = nullptr;
+    }
+
+    // Solid obstacles for dynamic bodies.
+    const bool obstacle = !key.isTrigger && !v.rigidOwned;
+    if (obstacle) {
+      if (!v.obstacle) {
+        v.obstacle = std::make_unique<btCollisionObject>();
+        v.obstacle->setCollisionShape(v.shape.get());
+        v.obstacle->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        v.obstacle->setWorldTransform(v.pose);
+        dynamics.addCollisionObject(v.obstacle.get(), kGroupObstacle, kGroupDynamic);
+      } else {
+        v.obstacle->setWorldTransform(v.pose);
+        dynamics.updateSingleAabb(v.obstacle.get());
+      }
+    } else if (v.obstacle) {
+      dynamics.removeCollisionObject(v.obstacle.get());
+      v.obstacle.reset();
+    }
+  }
+
+  void SyncAll() {
+    bodyVolumes.clear();
+    for (auto& v : volumes) {
+      Sync(*v);
+      if (v->bodyId) bodyVolumes.push_back(v.get());
+    }
+  }
+
+  const Body* BodyById(uint64_t id) const {
+    for (const Body& b : bodies)
+      if (b.id == id) return &b;
+    return nullptr;
+  }
+
+  bool PairActive(uint64_t bodyVolume, uint64_t trigger) const {
+    return std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+      return p.bodyVolume == bodyVolume && p.trigger == trigger;
+    });
+  }
+
+  // -- trigger reports --
+
+  struct Collect : btDbvt::ICollide {
+    std::vector<Volume*>* out;
+    void Process(const btDbvtNode* n) override { out->push_back(static_cast<Volume*>(n->data)); }
+  };
+
+  // Whether v (a body volume) meets trigger t during this step; toi is the
+  // fraction of v's motion at which they first touch.
+  bool Meets(const Volume& v, const Volume& t, bool moved, bool active, btScalar& toi) {
+    const bool atEnd = AabbOverlap(v.aabbMin, v.aabbMax, t.aabbMin, t.aabbMax);
+    if (!moved || active) {
+      // A standing volume, or a pair already in contact: the pose now decides.
+      toi = 0;
+      return atEnd && Overlap(*v.shape, v.pose, *t.shape, t.pose);
+    }
+    // Cheap rejection: the swept bounding sphere of v against t's.
+    const btVector3 a = v.prevPose.getOrigin(), b = v.pose.getOrigin();
+    const btVector3 p = t.pose.getOrigin();
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    const btScalar s = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    const btScalar reach = v.boundRadius + t.boundRadius + kContactSlop;
+    if ((a + ab * s - p).length2() > reach * reach) return false;
+
+    const btScalar f = Sweep(*v.shape, v.prevPose, v.pose, *t.shape, t.pose);
+    if (f >= 0) {
+      toi = f;
+      return true;
+    }
+    // The sweep gives nothing when it starts inside and moves away, or when it
+    // cannot converge: the two end poses settle those cases.
+    if (AabbOverlap(v.prevMin, v.prevMax, t.aabbMin, t.aabbMax) &&
+        Overlap(*v.shape, v.prevPose, *t.shape, t.pose)) {
+      toi = 0;
+      return true;
+    }
+    if (atEnd && Overlap(*v.shape, v.pose, *t.shape, t.pose)) {
+      toi = 1;
+      return true;
+    }
+    return false;
+  }
+
+  void Detect() {
+    events.clear();
+    for (Volume* vp : bodyVolumes) {
+      Volume& v = *vp;
+      if (v.fresh) {
+        v.prevPose = v.pose;
+        v.prevMin = v.aabbMin;
+        v.prevMax = v.aabbMax;
+      }
+      const bool moved = !SamePose(v.prevPose, v.pose);
+
+      // Everything the volume can reach between its two poses.
+      btVector3 lo = v.aabbMin, hi = v.aabbMax;
+      lo.setMin(v.prevMin);
+      hi.setMax(v.prevMax);
+      if (moved && v.prevPose.getBasis() != v.pose.getBasis()) {
+        const btVector3 r(v.boundRadius, v.boundRadius, v.boundRadius);
+        for (const btTransform* tr : {&v.prevPose, &v.pose}) {
+          lo.setMin(tr->getOrigin() - r);
+          hi.setMax(tr->getOrigin() + r);
+        }
+      }
+      candidates.clear();
+      Collect collect;
+      collect.out = &candidates;
+      triggers.collideTV(triggers.m_root, btDbvtVolume::FromMM(lo, hi), collect);
+      std::sort(candidates.begin(), candidates.end(),
+                [](const Volume* a, const Volume* b) { return a->id < b->id; });
+
+      hits.clear();
+      for (Volume* tp : candidates) {
+        const Volume& t = *tp;
+        if (t.bodyId == v.bodyId) continue;  // the body's own volumes
+        const bool active = PairActive(v.id, t.id);
+        btScalar toi = 0;
+        if (!Meets(v, t, moved, active, toi)) continue;
+        hits.push_back(t.id);
+        if (!active) {
+          pairs.push_back({v.id, t.id, v.bodyId});
+          const Body* body = BodyById(v.bodyId);
+          events.push_back({toi, v.id, t.id, v.bodyId, Ref<GameObject>(body->object),
+                            Ref<GameObject>(&v.collider->gameObject()),
+                            Ref<GameObject>(&t.collider->gameObject())});
+        }
+      }
+      // Pairs of this volume that no longer touch have separated.
+      pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                 [&](const Pair& p) {
+                                   return p.bodyVolume == v.id &&
+                                          std::find(hits.begin(), hits.end(), p.trigger) ==
+                                              hits.end();
+                                 }),
+                  pairs.end());
+
+      v.prevPose = v.pose;
+      v.prevMin = v.aabbMin;
+      v.prevMax = v.aabbMax;
+      v.fresh = false;
+    }
+    // Reports in the order the volumes were met along the motion.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.toi < b.toi; });
+  }
+
+  static bool Usable(const GameObject* o) {
+    return o && o->activeInHierarchy() && !o->destroyRequested();
+  }
+
+  void Dispatch() {
+    // Callbacks may destroy, deactivate or create anything: work from a copy
+    // and look everything up again before each call.
+    auto list = std::move(events);
+    events.clear();
+    std::vector<Ref<Script>> scripts;
+    for (const Event& e : list) {
+      if (!PairActive(e.bodyVolume, e.trigger) || !BodyById(e.body)) continue;
+      GameObject* bodyObj = e.bodyObject.get();
+      auto usable = [&] {
+        return Usable(e.bodyObject.get()) && Usable(e.volumeObject.get()) &&
+               Usable(e.triggerObject.get());
+      };
+      if (!usable()) continue;
+      scripts.clear();
+      for (Script* s : bodyObj->GetComponents<Script>()) scripts.emplace_back(s);
+      for (const Ref<Script>& ref : scripts) {
+        Script* s = ref.get();
+        if (!s || !usable()) continue;
+        bodyObj = e.bodyObject.get();
+        GameObject* other = e.triggerObject.get();
+        auto live = bodyObj->GetComponents<Script>();  // leaves out destroyed scripts
+        if (std::find(live.begin(), live.end(), s) == live.end()) continue;
+        bodyObj->engine().Guard(*s, "OnTriggerEnter", [&] { s->OnTriggerEnter(*other); });
+      }
+    }
+  }
+
+  // -- dynamic bodies --
+
+  static glm::dvec3 D(const Vec3& v) { return glm::dvec3(v); }
+
+  // The shape, mass and centre of mass of r from its object's first volume.
+  void Rebuild(Rigid& r, Collider* c, const Vec3& scale) {
+    if (r.inWorld) {
+      dynamics.removeRigidBody(r.body.get());
+      r.inWorld = false;
+    }
+    r.hasKey = true;
+    r.hasCollider = c != nullptr;
+    r.key = c ? ShapeKey::Of(*c) : ShapeKey{};
+    r.scale = scale;
+    if (c) {
+      r.shape = MakeShape(ShapeDims::Of(r.key, scale));
+    } else {
+      const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z), 1e-4f});
+      r.shape = std::make_unique<btSphereShape>(0.5f * s);
+    }
+    r.shape->calculateLocalInertia(1, r.unitInertia);
+    r.mass = std::max(kMinMass, r.component->mass);
+
+    const Transform& t = r.component->transform();
+    const Quat rot = t.rotation();
+    const Vec3 origin = t.position();
+    const Vec3 com = c ? t.TransformPoint(r.key.center) : origin;
+    r.offset = glm::inverse(rot) * (com - origin);
+
+    if (!r.body) {
+      btRigidBody::btRigidBodyConstructionInfo info(r.mass, nullptr, r.shape.get(),
+                                                     r.unitInertia * r.mass);
+      info.m_linearDamping = 0;
+      info.m_angularDamping = 0;
+      info.m_friction = 0.5f;
+      r.body = std::make_unique<btRigidBody>(info);
+      r.body->setFlags(r.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      r.body->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      r.body->setCollisionShape(r.shape.get());
+      r.body->setMassProps(r.mass, r.unitInertia * r.mass);
+    }
+    r.body->setCenterOfMassTransform(MakeTransform(com, rot));
+    r.body->updateInertiaTensor();
+    r.writtenVersion = t.worldVersion();
+
+    // Only a solid volume makes contact; trigger volumes pass through everything.
+    const bool solid = c && !r.key.isTrigger;
+    r.group = kGroupDynamic;
+    r.mask = solid ? (kGroupObstacle | kGroupDynamic) : 0;
+    if (!solid)
+      r.body->setCollisionFlags(r.body->getCollisionFlags() |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    else
+      r.body->setCollisionFlags(r.body->getCollisionFlags() &
+                                ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    dynamics.addRigidBody(r.body.get(), r.group, r.mask);
+    r.inWorld = true;
+  }
+
+  // Brings r up to date with its component before the physics steps.
+  void Prepare(Rigid& r, const Vec3& gravity) {
+    Rigidbody& rb = *r.component;
+    const Transform& t = rb.transform();
+    Collider* c = rb.gameObject().GetComponent<Collider>();
+    const Vec3 scale = t.lossyScale();
+    const bool keyChanged = !r.hasKey || r.hasCollider != (c != nullptr) ||
+                            (c && !(ShapeKey::Of(*c) == r.key)) || scale != r.scale;
+    if (keyChanged) {
+      Rebuild(r, c, scale);
+    } else if (t.worldVersion() != r.writtenVersion) {
+      // Moved from outside (a script, a parent): the body follows.
+      const Vec3 com = c ? t.TransformPoint(r.key.center) : t.position();
+      r.body->setCenterOfMassTransform(MakeTransform(com, t.rotation()));
+      r.writtenVersion = t.worldVersion();
+    }
+    const float mass = std::max(kMinMass, rb.mass);
+    if (mass != r.mass) {
+      r.mass = mass;
+      r.body->setMassProps(mass, r.unitInertia * mass);
+      r.body->updateInertiaTensor();
+    }
+    r.body->setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+    const btScalar factor = rb.constrained ? 0 : 1;
+    r.body->setLinearFactor(btVector3(factor, factor, factor));
+    r.body->setAngularFactor(factor);
+    if (rb.constrained) {
+      rb.velocity = Vec3(0);
+      rb.angularVelocity = Vec3(0);
+      r.hasForce = false;
+      r.force = r.pointCrossForce = glm::dvec3(0);
+    }
+    rb.angularVelocity = ClampLength(rb.angularVelocity, kMaxAngularSpeed);
+    r.body->setLinearVelocity(ToBt(rb.velocity));
+    r.body->setAngularVelocity(ToBt(rb.angularVelocity));
+  }
+
+  static void CapSpin(Rigid& r) {
+    const btVector3 w = r.body->getAngularVelocity();
+    const btScalar len = w.length();
+    if (len > kMaxAngularSpeed) r.body->setAngularVelocity(w * (kMaxAngularSpeed / len));
+  }
+
+  void StepDynamics(float dt, const Vec3& gravity) {
+    accumulator += dt;
+    int steps = 0;
+    while (accumulator + 1e-7 >= kStep && steps < kMaxStepsPerFrame) {
+      accumulator -= kStep;
+      ++steps;
+    }
+    if (steps == kMaxStepsPerFrame || accumulator < 0) accumulator = 0;
+    if (steps == 0 || rigids.empty()) return;
+
+    for (auto& r : rigids) Prepare(*r, gravity);
+    for (int i = 0; i < steps; ++i) {
+      for (auto& r : rigids) {
+        if (r->hasForce) {
+          // Acts for this one step: an impulse of force x step, linear and angular.
+          const btVector3 com = r->body->getCenterOfMassPosition();
+          const glm::dvec3 torque = r->pointCrossForce - glm::cross(glm::dvec3(com.x(), com.y(), com.z()), r->force);
+          r->body->applyCentralImpulse(ToBt(Vec3(r->force * kStep)));
+          r->body->applyTorqueImpulse(ToBt(Vec3(torque * kStep)));
+          r->hasForce = false;
+          r->force = r->pointCrossForce = glm::dvec3(0);
+        }
+        CapSpin(*r);
+      }
+      dynamics.stepSimulation(btScalar(kStep), 0, btScalar(kStep));
+      for (auto& r : rigids) CapSpin(*r);
+    }
+    for (auto& r : rigids) {
+      Rigidbody& rb = *r->component;
+      rb.velocity = ToVec(r->body->getLinearVelocity());
+      rb.angularVelocity = ToVec(r->body->getAngularVelocity());
+      if (rb.constrained) continue;
+      const btTransform& tr = r->body->getCenterOfMassTransform();
+      const Quat rot = glm::normalize(ToQuat(tr.getRotation()));
+      Transform& t = rb.transform();
+      t.SetPosition(ToVec(tr.getOrigin()) - rot * r->offset);
+      t.SetRotation(rot);
+      r->writtenVersion = t.worldVersion();
+    }
+  }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.physicsHandle) return;
+  auto v = std::make_unique<Impl::Volume>();
+  v->collider = &c;
+  v->id = impl_->nextId++;
+  v->slot = impl_->volumes.size();
+  c.physicsHandle = v.get();
+  impl_->volumes.push_back(std::move(v));
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  auto* v = static_cast<Impl::Volume*>(c.physicsHandle);
+  if (!v) return;
+  c.physicsHandle = nullptr;
+  impl_->ErasePairsOfVolume(v->id);
+  impl_->Unplace(*v);
+  auto& list = impl_->volumes;
+  const size_t slot = v->slot;
+  if (slot + 1 != list.size()) {
+    std::swap(list[slot], list.back());
+    list[slot]->slot = slot;
+  }
+  list.pop_back();  // frees v
+}
+
+void PhysicsWorld::AddBody(KinematicBody& b) {
+  for (const auto& x : impl_->bodies)
+    if (x.component == &b) return;
+  impl_->bodies.push_back({&b, &b.gameObject(), impl_->nextId++});
+  ++impl_->epoch;
+}
+
+void PhysicsWorld::RemoveBody(KinematicBody& b) {
+  auto& list = impl_->bodies;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.component == &b; });
+  if (it == list.end()) return;
+  const uint64_t id = it->id;
+  list.erase(it);
+  auto& pairs = impl_->pairs;
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.body == id; }),
+              pairs.end());
+  ++impl_->epoch;
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody& r) {
+  if (r.physicsHandle) return;
+  auto rec = std::make_unique<Rigid>();
+  rec->component = &r;
+  rec->id = impl_->nextId++;
+  r.physicsHandle = rec.get();
+  Rigid& ref = *rec;
+  impl_->rigids.push_back(std::move(rec));
+  impl_->Rebuild(ref, r.gameObject().GetComponent<Collider>(), r.transform().lossyScale());
+  ++impl_->epoch;
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& r) {
+  auto* rec = static_cast<Rigid*>(r.physicsHandle);
+  if (!rec) return;
+  r.physicsHandle = nullptr;
+  if (rec->inWorld) impl_->dynamics.removeRigidBody(rec->body.get());
+  auto& list = impl_->rigids;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == rec; }),
+             list.end());
+  ++impl_->epoch;
+}
+
+void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {
+  auto* rec = static_cast<Rigid*>(physicsHandle);
+  if (!rec) return;  // not in the world while inactive
+  const glm::dvec3 f(force), p(worldPoint);
+  rec->force += f;
+  rec->pointCrossForce += glm::cross(p, f);
+  rec->hasForce = true;
+}
+
+void PhysicsWorld::Step(float dt) {
+  Impl& w = *impl_;
+  // Game time standing still stops the physics, trigger reports included.
+  if (!(dt > 0) || w.stepping) return;
+  w.stepping = true;
+  w.SyncAll();  // poses set by last frame's movers and scripts
+  const bool dynamic = !w.rigids.empty();
+  w.StepDynamics(dt, gravity);
+  if (dynamic) w.SyncAll();  // dynamic bodies moved their volumes
+  if (w.triggers.m_leaves > 0) w.triggers.optimizeIncremental(1);
+  w.Detect();
+  w.Dispatch();
+  w.stepping = false;
+}
+
+}  // namespace flume

@@ -1,0 +1,68 @@
+#pragma once
+// Private helpers of the physics world: Bullet shapes built from volume
+// components, conversions, and the exact overlap and sweep queries used for
+// trigger reports.
+
+#include <memory>
+
+#include <btBulletCollisionCommon.h>
+
+#include "platform/Math.h"
+#include "platform/Physics.h"
+
+namespace flume::physics_detail {
+
+// Two volumes closer than this count as touching. The sweep stops at the same
+// distance, so a sweep hit and an overlap test agree.
+inline constexpr btScalar kContactSlop = btScalar(1e-3);
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The authored description of a volume, as read from its component.
+struct ShapeKey {
+  VolumeShape shape = VolumeShape::Box;
+  Vec3 center{0};
+  Vec3 size{1};
+  float radius = 0.5f;
+  float height = 2;
+  bool isTrigger = false;
+
+  static ShapeKey Of(const Collider& c) {
+    return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger};
+  }
+  friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+};
+
+// The size of a volume in the world: the authored size times the absolute
+// world scale (a mirrored volume has the same size as the unmirrored one).
+struct ShapeDims {
+  VolumeShape shape = VolumeShape::Box;
+  Vec3 half{0.5f};       // box half extents
+  float radius = 0.5f;   // sphere, capsule
+  float halfHeight = 0;  // capsule: half the length of its straight part
+
+  static ShapeDims Of(const ShapeKey& key, const Vec3& worldScale);
+  friend bool operator==(const ShapeDims&, const ShapeDims&) = default;
+};
+
+std::unique_ptr<btConvexShape> MakeShape(const ShapeDims& dims);
+
+// True when the two volumes overlap or touch.
+bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+             const btTransform& tb);
+
+// Moves a from `from` to `to` (linear and angular) against b standing at tb.
+// Returns the fraction of the motion at which they first touch, or -1.
+btScalar Sweep(const btConvexShape& a, const btTransform& from, const btTransform& to,
+               const btConvexShape& b, const btTransform& tb);
+
+inline bool AabbOverlap(const btVector3& amin, const btVector3& amax, const btVector3& bmin,
+                        const btVector3& bmax) {
+  return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() &&
+         amax.y() >= bmin.y() && amin.z() <= bmax.z() && amax.z() >= bmin.z();
+}
+
+}  // namespace flume::physics_detail

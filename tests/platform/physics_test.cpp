@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "EngineFixture.h"
+
+using namespace flume;
+using flume::testing::EngineTest;
+
+namespace {
+
+std::vector<std::string>* g_entered = nullptr;
+
+// Records "id:trigger" for every trigger entry, then runs its action.
+struct Catcher : Script {
+  std::string id = "rider";
+  std::function<void(GameObject& self, GameObject& other)> action;
+  void OnTriggerEnter(GameObject& other) override {
+    if (g_entered) g_entered->push_back(id + ":" + other.name());
+    auto act = action;  // the action may destroy this script
+    if (act) act(gameObject(), other);
+  }
+};
+
+class Physics_ : public EngineTest {
+ protected:
+  std::vector<std::string> entered;
+  void SetUp() override { g_entered = &entered; }
+  void TearDown() override { g_entered = nullptr; }
+
+  Collider* AddVolume(GameObject* o, VolumeShape shape, Vec3 size, bool trigger) {
+    auto* c = o->AddComponent<Collider>();  // fields set after it registered, as scripts do
+    c->shape = shape;
+    c->size = size;
+    c->radius = size.x * 0.5f;
+    c->height = size.y;
+    c->isTrigger = trigger;
+    return c;
+  }
+  GameObject* Trigger(std::string name, Vec3 pos, Vec3 size, GameObject* parent = nullptr) {
+    GameObject* o = engine.CreateObject(std::move(name), parent);
+    o->transform().SetPosition(pos);
+    AddVolume(o, VolumeShape::Box, size, true);
+    return o;
+  }
+  // A kinematic body with one volume on a child object.
+  GameObject* Rider(Vec3 pos, VolumeShape shape = VolumeShape::Sphere, Vec3 size = Vec3(0.5f)) {
+    GameObject* r = engine.CreateObject("Rider", nullptr);
+    r->transform().SetPosition(pos);
+    r->AddComponent<KinematicBody>();
+    r->AddComponent<Catcher>();
+    AddVolume(engine.CreateObject("Volume", r), shape, size, false);
+    return r;
+  }
+  Rigidbody* Crate(Vec3 pos, bool trigger, float mass = 2, Vec3 center = Vec3(0)) {
+    GameObject* o = engine.CreateObject("Crate", nullptr);
+    o->transform().SetPosition(pos);
+    AddVolume(o, VolumeShape::Box, Vec3(1), trigger)->center = center;
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->mass = mass;
+    return rb;
+  }
+};
+
+void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace
+
+TEST_F(Physics_, PairIsReportedOnceAndAgainOnlyAfterSeparating) {
+  Trigger("Gate", Vec3(0, 0, 2), Vec3(2, 2, 1));
+  GameObject* rider = Rider(Vec3(0));
+  // Slowly through the gate, standing inside for a while, out, and back in.
+  for (int i = 1; i <= 40; ++i) {
+    rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
+    engine.Frame(0.1f);
+  }
+  Frames(5, 0.1f);
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate"}));
+  for (int i = 40; i >= 0; --i) {
+    rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
+    engine.Frame(0.1f);
+  }
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate", "rider:Gate"}));
+}
+
+TEST_F(Physics_, ThinTriggerIsMetAtSpeed) {
+  // 30 units/s in 0.1-s frames: 3 units a frame, while the gate is 0.2 thick
+  // and no frame ends inside it. Shapes and tumbling riders alike.
+  struct Case {
+    VolumeShape shape;
+    Vec3 size;
+    float tiltPerFrame;  // degrees about x
+  };
+  for (const Case& c : {Case{VolumeShape::Sphere, Vec3(0.5f), 0},
+                        Case{VolumeShape::Box, Vec3(0.1f, 0.1f, 0.1f), 0},
+                        Case{VolumeShape::Capsule, Vec3(0.4f, 1.6f, 0.4f), 35}}) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    entered.clear();
+    GameObject* gate = Trigger("Gate", Vec3(0, 0, 10.05f), Vec3(4, 4, 0.2f));
+    GameObject* rider = Rider(Vec3(0), c.shape, c.size);
+    auto go = [&](int from, int to) {
+      for (int i = from; i != to + (to > from ? 1 : -1); i += to > from ? 1 : -1) {
+        rider->transform().SetPosition(Vec3(0, 0, 3.0f * i));
+        rider->transform().SetLocalEulerAngles(Vec3(c.tiltPerFrame * i, 0, 0));
+        engine.Frame(0.1f);
+      }
+    };
+    go(0, 6);
+    EXPECT_EQ(entered.size(), 1u);
+    go(6, 0);  // separated after the first pass: the way back is a new entry
+    EXPECT_EQ(entered.size(), 2u);
+    engine.RequestDestroy(gate, 0);
+    engine.RequestDestroy(rider, 0);
+  }
+}
+
+TEST_F(Physics_, TriggersCrossedInOneFrameAreReportedInPathOrder) {
+  // Created far side first, so registration order differs from path order.
+  Trigger("Second", Vec3(0, 0, 11), Vec3(4, 4, 0.2f));
+  Trigger("First", Vec3(0, 0, 10), Vec3(4, 4, 0.2f));
+  GameObject* rider = Rider(Vec3(0, 0, 9));
+  engine.Frame(0.1f);
+  rider->transform().SetPosition(Vec3(0, 0, 12));
+  engine.Frame(0.1f);
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:First", "rider:Second"}));
+}
+
+TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
+  GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
+  GameObject* rider = Rider(Vec3(0));
+  engine.Frame(0.1f);
+  ASSERT_EQ(entered.size(), 1u);
+
+  gate->SetActive(false);
+  engine.Frame(0.1f);
+  gate->SetActive(true);
+  engine.Frame(0.1f);
+  EXPECT_EQ(entered.size(), 2u) << "a reactivated trigger is entered again";
+
+  engine.RequestDestroy(gate, 0);
+  engine.Frame(0.1f);
+  gate = Trigger("Gate", Vec3(0), Vec3(2));
+  engine.Frame(0.1f);
+  EXPECT_EQ(entered.size(), 3u) << "a new trigger in the same place is a new pair";
+
+  GameObject* volume = rider->child(0);
+  volume->SetActive(false);
+  engine.Frame(0.1f);
+  volume->SetActive(true);
+  engine.Frame(0.1f);
+  EXPECT_EQ(entered.size(), 4u) << "a reactivated body volume enters again";
+
+  // A trigger under the body itself belongs to it and is never reported.
+  engine.RequestDestroy(gate, 0);
+  Trigger("Own", Vec3(0), Vec3(1), rider);
+  Frames(2, 0.1f);
+  EXPECT_EQ(entered.size(), 4u);
+}
+
+TEST_F(Physics_, MirroredAndScaledVolumeSitsWhereItsMatrixPutsIt) {
+  // Parent at x=10 mirrored and stretched along x: the child's unit box,
+  // centred at local x=1, lands at x=8 and is 2 wide, 1 high, 0.5 deep.
+  GameObject* holder = engine.CreateObject("Holder", nullptr);
+  holder->transform().SetPosition(Vec3(10, 0, 0));
+  holder->transform().SetLocalScale(Vec3(-2, 1, -0.5f));
+  GameObject* box = Trigger("Box", Vec3(0), Vec3(1), holder);
+  box->transform().SetLocalPosition(Vec3(0));
+  box->GetComponent<Collider>()->center = Vec3(1, 0, 0);
+
+  struct Probe {
+    Vec3 at;
+    bool inside;
+  };
+  for (const Probe& p : {Probe{Vec3(8, 0, 0), true}, Probe{Vec3(7.1f, 0, 0), true},
+                         Probe{Vec3(8.9f, 0.4f, 0.2f), true}, Probe{Vec3(6.8f, 0, 0), false},
+                         Probe{Vec3(12, 0, 0), false}, Probe{Vec3(8, 0.65f, 0), false},
+                         Probe{Vec3(8, 0, 0.4f), false}}) {
+    SCOPED_TRACE(p.at.x);
+    entered.clear();
+    GameObject* probe = Rider(p.at, VolumeShape::Sphere, Vec3(0.2f));  // radius 0.1
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered.size(), p.inside ? 1u : 0u);
+    engine.RequestDestroy(probe, 0);
+  }
+}
+
+TEST_F(Physics_, ForceAtAPointActsForOneStepLinearAndAngular) {
+  // Unit cube of mass 2 whose centre of mass sits 1 above its object's origin;
+  // a push along z at the origin turns it about x. I = m/6.
+  Rigidbody* rb = Crate(Vec3(0, 5, 0), true, 2, Vec3(0, 1, 0));
+  rb->useGravity = false;
+  rb->AddForceAtPosition(Vec3(0, 0, 30), Vec3(0, 5, 0));
+  engine.Frame(0.02f);
+  ExpectNear(rb->velocity, Vec3(0, 0, 30 * 0.02f / 2));
+  ExpectNear(rb->angularVelocity, Vec3(-30 * 0.02f / (2.0f / 6), 0, 0));
+
+  engine.Frame(0.1f);  // five more steps: no further push
+  ExpectNear(rb->velocity, Vec3(0, 0, 0.3f));
+  ExpectNear(rb->angularVelocity, Vec3(-1.8f, 0, 0));
+  const float t = 0.12f, angle = -1.8f * t;
+  const Transform& tr = rb->transform();
+  ExpectNear(tr.position(), Vec3(0, 6 - std::cos(angle), 0.3f * t - std::sin(angle)), 1e-3f);
+  const Quat expected = glm::angleAxis(angle, Vec3(1, 0, 0));
+  EXPECT_GT(std::abs(glm::dot(tr.rotation(), expected)), 0.99999f);
+
+  // A much larger push: the spin is capped, the linear response is not.
+  Rigidbody* big = Crate(Vec3(20, 5, 0), true, 2, Vec3(0, 1, 0));
+  big->useGravity = false;
+  big->AddForceAtPosition(Vec3(0, 0, 1000), Vec3(20, 5, 0));
+  engine.Frame(0.02f);
+  ExpectNear(big->velocity, Vec3(0, 0, 10), 1e-3f);
+  ExpectNear(big->angularVelocity, Vec3(-PhysicsWorld::kMaxAngularSpeed, 0, 0), 1e-4f);
+}
+
+TEST_F(Physics_, GravityFixedStepsAndFrozenBodies) {
+  const float g = 9.81f;
+  Rigidbody* falling = Crate(Vec3(0, 0, 0), true);
+  Rigidbody* still = Crate(Vec3(10, 0, 0), true);
+  still->useGravity = false;
+  Rigidbody* frozen = Crate(Vec3(15, 0, 0), true);
+  frozen->constrained = true;
+  frozen->AddForceAtPosition(Vec3(0, 1000, 0), Vec3(15, 0, 1));
+
+  // 0.03-s frames: steps of 0.02 s carried over frames, 1, 2, 1, 2...
+  Frames(10, 0.03f);
+  EXPECT_NEAR(falling->velocity.y, -g * 15 * 0.02f, 1e-4f);
+  // Then 0.1-s frames up to one second: 50 semi-implicit steps from the start.
+  Frames(7, 0.1f);
+  const int n = 50;
+  EXPECT_NEAR(falling->velocity.y, -g * n * 0.02f, 1e-3f);
+  EXPECT_NEAR(falling->transform().position().y, -g * 0.02f * 0.02f * n * (n + 1) / 2, 1e-3f);
+  ExpectNear(still->transform().position(), Vec3(10, 0, 0), 0);
+  ExpectNear(frozen->transform().position(), Vec3(15, 0, 0), 0);
+  ExpectNear(frozen->angularVelocity, Vec3(0), 0);
+
+  // Time standing still moves nothing.
+  const Vec3 before = falling->transform().position();
+  engine.time().timeScale = 0;
+  Frames(5, 0.1f);
+  ExpectNear(falling->transform().position(), before, 0);
+}
+
+TEST_F(Physics_, TriggerVolumesOfDynamicBodiesPassThroughSolids) {
+  GameObject* floor = engine.CreateObject("Floor", nullptr);
+  AddVolume(floor, VolumeShape::Box, Vec3(20, 1, 20), false);  // top at y = 0.5
+  Rigidbody* solid = Crate(Vec3(0, 3, 0), false, 200);
+  Rigidbody* ghost = Crate(Vec3(5, 3, 0), true, 200);
+  Frames(20, 0.1f);
+  EXPECT_NEAR(solid->transform().position().y, 1.0f, 0.06f);
+  EXPECT_LT(ghost->transform().position().y, -10.0f);
+}
+
+TEST_F(Physics_, CallbacksMayDestroyOrCreateAnything) {
+  // Two gates met in the same step, two scripts on the rider; the first
+  // script's action runs on the first report. Inside a frame destroys wait
+  // for its end; a bare physics step destroys at once.
+  enum Action { DestroyTrigger, DestroyRider, DeactivateRider, DestroyVolume, AddTrigger, Throw };
+  struct Case {
+    Action action;
+    std::vector<std::string> expected;  // after this step and the next
+  };
+  const std::vector<Case> cases = {
+      {DestroyTrigger, {"a:A", "a:B", "b:B"}},
+      {DestroyRider, {"a:A"}},
+      {DeactivateRider, {"a:A"}},
+      {DestroyVolume, {"a:A"}},  // the volume's pairs end with it
+      {AddTrigger, {"a:A", "b:A", "a:B", "b:B", "a:New", "b:New"}},
+      {Throw, {"a:A", "b:A", "a:B", "b:B"}},
+  };
+  for (bool inFrame : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "action " << c.action << (inFrame ? " in frame" : " bare"));
+      entered.clear();
+      Trigger("A", Vec3(0, 0, 0), Vec3(2));
+      Trigger("B", Vec3(0, 0, 0.5f), Vec3(2));
+      GameObject* rider = Rider(Vec3(0, 0, -5));
+      auto* first = rider->GetComponent<Catcher>();
+      first->id = "a";
+      rider->AddComponent<Catcher>()->id = "b";
+      bool done = false;
+      first->action = [&, action = c.action](GameObject& self, GameObject& other) {
+        if (done) return;
+        done = true;
+        switch (action) {
+          case DestroyTrigger: Objects::Destroy(&other); break;
+          case DestroyRider: Objects::Destroy(&self); break;
+          case DeactivateRider: self.SetActive(false); break;
+          case DestroyVolume: Objects::Destroy(self.child(0)); break;
+          case AddTrigger: Trigger("New", Vec3(0, 0, 0.2f), Vec3(1)); break;
+          case Throw: throw std::runtime_error("bad trigger");
+        }
+      };
+      engine.Frame(0.1f);
+      rider->transform().SetPosition(Vec3(0, 0, 0.2f));
+      for (int i = 0; i < 2; ++i) inFrame ? engine.Frame(0.1f) : engine.physics().Step(0.1f);
+      EXPECT_EQ(entered, c.expected);
+      for (GameObject* o : std::vector<GameObject*>(engine.roots())) engine.RequestDestroy(o, 0);
+      engine.Frame(0.1f);
+    }
+  }
+  EXPECT_FALSE(trace.Of("error").empty()) << "the thrown exception is reported";
+}
