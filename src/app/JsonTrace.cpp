@@ -87,6 +87,7 @@ void EmitOrdered(TraceSink* sink, std::string_view event, const nlohmann::ordere
 
 double CleanFloat(float v) {
   if (!std::isfinite(v)) return v;
+  if (v == 0) return 0.0;  // no "-0.0" in the trace
   char buf[32];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
   if (ec != std::errc()) return v;
