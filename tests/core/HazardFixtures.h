@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PowerupHandlerScript.h"
 #include "core/SlideScript.h"
 #include "platform/EngineFixture.h"
 
@@ -119,6 +120,30 @@ inline std::vector<GameObject*> PowerupsIn(const Patch& p, size_t k, int* laneOu
         if (laneOut) *laneOut = lane;
       }
   return out;
+}
+
+// Gives the rider a power-up handler with its timer elements, visuals and
+// magnet field, all hidden as in the scene data.
+inline PowerupHandlerScript* AddPowerupHandler(GameObject* rider) {
+  auto hidden = [](const std::string& name, GameObject* parent) {
+    GameObject* o = Objects::Create(name, parent);
+    o->SetActive(false);
+    return o;
+  };
+  GameObject* hud = Objects::Create("PowerupTimers");
+  auto* h = rider->AddComponent<PowerupHandlerScript>();
+  h->flashPowerTimer = hidden("FlashTimer", hud);
+  h->magnetPowerTimer = hidden("MagnetTimer", hud);
+  h->shieldPowerTimer = hidden("ShieldTimer", hud);
+  GameObject* field = hidden("MagnetField", rider);
+  auto* c = field->AddComponent<Collider>();
+  c->shape = VolumeShape::Sphere;
+  c->radius = 3;
+  h->magnet = field;
+  h->flashModel = hidden("FlashModel", rider);
+  h->magnetModel = hidden("MagnetModel", rider);
+  h->shieldModel = hidden("ShieldModel", rider);
+  return h;
 }
 
 inline bool EndsWith(const std::string& s, const std::string& tail) {
