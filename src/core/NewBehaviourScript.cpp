@@ -1,0 +1,3 @@
+#include "core/NewBehaviourScript.h"
+
+// Nothing to do: the class has no behaviour beyond the script base.

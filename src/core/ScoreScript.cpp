@@ -1,0 +1,42 @@
+#include "core/ScoreScript.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/CharacterInputScript.h"
+#include "core/Constansts.h"
+
+namespace flume {
+
+std::string ScoreScript::Format(float value) { return std::to_string(std::lround(value)); }
+
+void ScoreScript::Start() {
+  highScore = Settings::GetInt("High Score", 0);
+  if (highScoreText) highScoreText->text = std::to_string(highScore);
+}
+
+void ScoreScript::Update() {
+  if (Constansts::isGamePaused || Constansts::isGameOver || Constansts::isCrashed) return;
+
+  const float speed = characterInputManager ? characterInputManager->GetSpeed() : 0.0f;
+  const float s = std::clamp(speed, 0.0f, kMaxCountedSpeed);
+  score += s * (scoreIncFactor * Time::deltaTime());
+  if (scoreText) scoreText->text = Format(score);
+
+  if (score > static_cast<float>(highScore)) {
+    if (highScoreText) highScoreText->text = Format(score);
+    // A first run (no best yet) beats nothing worth a badge.
+    if (highScoreImage && !highScoreImage->activeSelf() && highScore > 0) highScoreImage->SetActive(true);
+  }
+
+  if (Input::GetKeyDown("escape") && pauseDialog && !Constansts::isGameOver) {
+    if (!pauseDialog->activeSelf()) {
+      pauseDialog->SetActive(true);
+      Objects::SendMessage(pauseDialog.get(), "PauseClicked");
+    } else {
+      Objects::SendMessage(pauseDialog.get(), "ResumeClicked");
+    }
+  }
+}
+
+}  // namespace flume
