@@ -111,6 +111,9 @@ class GameObject : public Object {
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   const std::vector<GameObject*>& children() const { return children_; }
   int siblingIndex() const;
+  // Moves this object to position `index` among its siblings (clamped); 0 is
+  // the first child, drawn behind the others.
+  void SetSiblingIndex(int index);
   // Child by a '/'-separated path of names, e.g. "Panel/Menu/Restart".
   GameObject* FindChild(std::string_view path) const;
   // Reparent; keepWorld recomputes the local values so the world placement stays.
