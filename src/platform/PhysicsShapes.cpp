@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -57,36 +56,129 @@ std::unique_ptr<btConvexShape> MakeShape(const ShapeDims& d) {
 }
 
 namespace {
-bool BothSpheres(const btConvexShape& a, const btConvexShape& b) {
-  return a.getShapeType() == SPHERE_SHAPE_PROXYTYPE && b.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+
+bool IsSphere(const btConvexShape& s) { return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE; }
+
+// Distance from a world point to the shape at `pose`, negative inside.
+// Exact for our three shapes, including Bullet's rounding of box edges by the
+// collision margin, so it agrees with GJK on the same shapes.
+btScalar PointDistance(const btConvexShape& s, const btTransform& pose, const btVector3& world) {
+  const btVector3 p = pose.invXform(world);
+  switch (s.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      return p.length() - static_cast<const btSphereShape&>(s).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(s);
+      const btScalar h = c.getHalfHeight();
+      const btVector3 onAxis(0, btClamped(p.y(), -h, h), 0);
+      return (p - onAxis).length() - c.getRadius();
+    }
+    default: {
+      const auto& b = static_cast<const btBoxShape&>(s);
+      const btVector3 core = b.getHalfExtentsWithoutMargin();
+      const btVector3 q(std::abs(p.x()) - core.x(), std::abs(p.y()) - core.y(),
+                        std::abs(p.z()) - core.z());
+      const btVector3 outside(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)),
+                              std::max(q.z(), btScalar(0)));
+      const btScalar inside = std::min(std::max({q.x(), q.y(), q.z()}), btScalar(0));
+      return outside.length() + inside - b.getMargin();
+    }
+  }
 }
+
+// A sphere of radius r moving from p0 to p1 against shape b. The distance
+// along a straight path to a convex shape is convex, so a golden-section
+// search finds its least value and a bisection the first touch.
+btScalar SweepSphere(btScalar r, const btVector3& p0, const btVector3& p1, const btConvexShape& b,
+                     const btTransform& tb) {
+  const btScalar reach = r + kContactSlop;
+  auto g = [&](btScalar s) { return PointDistance(b, tb, p0.lerp(p1, s)); };
+  const btScalar g0 = g(0);
+  if (g0 <= reach) return 0;
+  // The distance changes no faster than the sphere moves: far at both ends
+  // compared with the path length means it never comes within reach.
+  const btScalar g1end = g(1);
+  if (btScalar(0.5) * (g0 + g1end - p0.distance(p1)) > reach) return -1;
+  constexpr btScalar kGolden = btScalar(0.6180339887);
+  btScalar lo = 0, hi = 1;
+  btScalar x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+  btScalar g1 = g(x1), g2 = g(x2);
+  for (int i = 0; i < 40 && g1 > reach && g2 > reach; ++i) {
+    if (g1 < g2) {
+      hi = x2;
+      x2 = x1;
+      g2 = g1;
+      x1 = hi - kGolden * (hi - lo);
+      g1 = g(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      g1 = g2;
+      x2 = lo + kGolden * (hi - lo);
+      g2 = g(x2);
+    }
+  }
+  btScalar inside;
+  if (g1 <= reach)
+    inside = x1;
+  else if (g2 <= reach)
+    inside = x2;
+  else if (g1end <= reach)
+    inside = 1;
+  else
+    return -1;
+  // g(0) is out of reach and g(inside) within: the first touch lies between.
+  btScalar out = 0;
+  for (int i = 0; i < 30; ++i) {
+    const btScalar mid = btScalar(0.5) * (out + inside);
+    (g(mid) <= reach ? inside : out) = mid;
+  }
+  return inside;
+}
+
 }  // namespace
 
 bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
              const btTransform& tb) {
-  if (BothSpheres(a, b)) {
-    const btScalar r = static_cast<const btSphereShape&>(a).getRadius() +
-                       static_cast<const btSphereShape&>(b).getRadius() + kContactSlop;
-    return ta.getOrigin().distance2(tb.getOrigin()) <= r * r;
-  }
+  if (IsSphere(a))
+    return PointDistance(b, tb, ta.getOrigin()) <=
+           static_cast<const btSphereShape&>(a).getRadius() + kContactSlop;
+  if (IsSphere(b))
+    return PointDistance(a, ta, tb.getOrigin()) <=
+           static_cast<const btSphereShape&>(b).getRadius() + kContactSlop;
+  // No penetration solver: GJK alone tells overlap, and the depth is not needed.
   btVoronoiSimplexSolver simplex;
-  btGjkEpaPenetrationDepthSolver epa;
-  btGjkPairDetector gjk(&a, &b, &simplex, &epa);
+  btGjkPairDetector gjk(&a, &b, &simplex, nullptr);
   btGjkPairDetector::ClosestPointInput in;
   in.m_transformA = ta;
   in.m_transformB = tb;
   btPointCollector out;
   gjk.getClosestPoints(in, out, nullptr);
-  // Separated shapes always give GJK a closest distance; no answer at all
-  // only happens deep inside one another.
+  // Separated shapes always give GJK a closest distance; it has no answer
+  // only when their cores intersect.
   return !out.m_hasResult || out.m_distance <= kContactSlop;
 }
 
 btScalar Sweep(const btConvexShape& a, const btTransform& from, const btTransform& to,
                const btConvexShape& b, const btTransform& tb) {
+  if (IsSphere(a))  // turning does not matter to a sphere
+    return SweepSphere(static_cast<const btSphereShape&>(a).getRadius(), from.getOrigin(),
+                       to.getOrigin(), b, tb);
+  if (IsSphere(b)) {
+    // No point of a moves farther than its path plus the turn times its
+    // reach, so the distance to the sphere cannot shrink faster either.
+    const btScalar rb = static_cast<const btSphereShape&>(b).getRadius() + kContactSlop;
+    const btScalar d0 = PointDistance(a, from, tb.getOrigin()) - rb;
+    if (d0 <= 0) return 0;
+    const btScalar d1 = PointDistance(a, to, tb.getOrigin()) - rb;
+    const btQuaternion turn = to.getRotation() * from.getRotation().inverse();
+    const btScalar bound = from.getOrigin().distance(to.getOrigin()) +
+                           turn.getAngleShortestPath() * a.getAngularMotionDisc();
+    if (btScalar(0.5) * (d0 + d1 - bound) > 0) return -1;
+  }
+  // Starting inside gives no answer here; the caller tests the end poses.
   btVoronoiSimplexSolver simplex;
-  btGjkEpaPenetrationDepthSolver epa;
-  btContinuousConvexCollision cast(&a, &b, &simplex, &epa);
+  btContinuousConvexCollision cast(&a, &b, &simplex, nullptr);
   btConvexCast::CastResult result;
   if (!cast.calcTimeOfImpact(from, to, tb, tb, result)) return -1;
   if (!(result.m_fraction >= 0 && result.m_fraction <= 1)) return -1;
