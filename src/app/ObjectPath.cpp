@@ -1,5 +1,6 @@
 #include "app/ObjectPath.h"
 
+#include "app/StrCat.h"
 #include "platform/Engine.h"
 
 namespace flume {
@@ -56,15 +57,15 @@ ObjectLookup FindObjectByPath(Engine& engine, std::string_view pattern) {
     r.object = found.front();
     return r;
   }
-  const std::string quoted = "\"" + std::string(pattern) + "\"";
+  const std::string quoted = StrCat({"\"", pattern, "\""});
   if (found.empty()) {
-    r.error = "no object matches " + quoted + " in scene \"" + engine.activeSceneName() + "\"";
+    r.error = StrCat({"no object matches ", quoted, " in scene \"", engine.activeSceneName(), "\""});
     return r;
   }
-  r.error = quoted + " matches " + std::to_string(found.size()) + " objects:";
+  r.error = StrCat({quoted, " matches ", std::to_string(found.size()), " objects:"});
   constexpr size_t kShown = 5;
   for (size_t i = 0; i < found.size() && i < kShown; ++i)
-    r.error += (i ? ", " : " ") + found[i]->path();
+    r.error += StrCat({i ? ", " : " ", found[i]->path()});
   if (found.size() > kShown) r.error += ", ...";
   r.error += " (give more of the path)";
   return r;

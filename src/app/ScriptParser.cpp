@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/StrCat.h"
+
 namespace flume {
 
 const char* CommandName(CommandKind kind) {
@@ -37,7 +39,7 @@ bool ScriptProgram::hasDump() const {
 double ScriptProgram::lastTime() const { return commands.empty() ? 0 : commands.back().at; }
 
 std::string ScriptError::message() const {
-  return line > 0 ? file + ":" + std::to_string(line) + ": " + reason : file + ": " + reason;
+  return line > 0 ? StrCat({file, ":", std::to_string(line), ": ", reason}) : StrCat({file, ": ", reason});
 }
 
 namespace {
@@ -74,7 +76,7 @@ bool ParseNumber(std::string_view w, double& out) {
   return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
 }
 
-std::string Quote(std::string_view w) { return "'" + std::string(w) + "'"; }
+std::string Quote(std::string_view w) { return StrCat({"'", w, "'"}); }
 
 bool IsKnownKey(std::string_view k) {
   static constexpr std::array<std::string_view, 9> named{
@@ -127,34 +129,36 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
   if (Trim(rest).empty()) return std::nullopt;
 
   std::string_view word = NextWord(rest);
-  if (word != "at") return fail("expected 'at <seconds> <command>', found " + Quote(word));
+  if (word != "at") return fail(StrCat({"expected 'at <seconds> <command>', found ", Quote(word)}));
   word = NextWord(rest);
   if (word.empty()) return fail("missing the time after 'at'");
   ScriptCommand cmd;
-  if (!ParseNumber(word, cmd.at)) return fail("bad number " + Quote(word) + " for the time");
-  if (cmd.at < 0) return fail("the time " + Quote(word) + " is negative");
+  if (!ParseNumber(word, cmd.at)) return fail(StrCat({"bad number ", Quote(word), " for the time"}));
+  if (cmd.at < 0) return fail(StrCat({"the time ", Quote(word), " is negative"}));
 
   word = NextWord(rest);
   if (word.empty()) return fail("missing the command after the time");
   auto kind = KindByName(word);
   if (!kind) {
-    return fail("unknown command " + Quote(word) +
-                " (commands: key, touch, swipe, click, press, release, android, dump, capture, quit)");
+    return fail(StrCat({"unknown command ", Quote(word),
+                       " (commands: key, touch, swipe, click, press, release, android, dump, "
+                       "capture, quit)"}));
   }
   cmd.kind = *kind;
   const std::string name = CommandName(cmd.kind);
 
   // Checks that nothing follows the arguments of a command with a fixed count.
   auto noMore = [&]() -> bool { return Trim(rest).empty(); };
-  auto extra = [&]() { return fail("unexpected " + Quote(Trim(rest)) + " after the " + name + " command"); };
+  auto extra = [&]() { return fail(StrCat({"unexpected ", Quote(Trim(rest)), " after the ", name, " command"})); };
 
   switch (cmd.kind) {
     case CommandKind::Key: {
       word = NextWord(rest);
       if (word.empty()) return fail("missing argument: key needs a key name");
       if (!IsKnownKey(word)) {
-        return fail("unknown key " + Quote(word) +
-                    " (keys: a-z, 0-9, escape, space, return, tab, backspace, left, right, up, down)");
+        return fail(StrCat({"unknown key ", Quote(word),
+                            " (keys: a-z, 0-9, escape, space, return, tab, backspace, left, "
+                            "right, up, down)"}));
       }
       cmd.arg = std::string(word);
       if (!noMore()) return extra();
@@ -165,16 +169,15 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
       if (word.empty()) return fail("missing argument: touch needs <phase> <x> <y>");
       auto phase = PhaseByName(word);
       if (!phase) {
-        return fail("unknown touch phase " + Quote(word) +
-                    " (phases: began, moved, stationary, ended, cancelled)");
+        return fail(StrCat({"unknown touch phase ", Quote(word),
+                            " (phases: began, moved, stationary, ended, cancelled)"}));
       }
       cmd.phase = *phase;
       for (int axis = 0; axis < 2; ++axis) {
         word = NextWord(rest);
-        if (word.empty()) return fail(std::string("missing argument: touch needs the ") +
-                                      (axis == 0 ? "x" : "y") + " position");
+        if (word.empty()) return fail(StrCat({"missing argument: touch needs the ", axis == 0 ? "x" : "y", " position"}));
         double v = 0;
-        if (!ParseNumber(word, v)) return fail("bad number " + Quote(word) + " for the touch position");
+        if (!ParseNumber(word, v)) return fail(StrCat({"bad number ", Quote(word), " for the touch position"}));
         cmd.position[axis] = static_cast<float>(v);
       }
       if (!noMore()) return extra();
@@ -184,7 +187,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
       word = NextWord(rest);
       if (word.empty()) return fail("missing argument: swipe needs left, right, up or down");
       auto dir = DirectionByName(word);
-      if (!dir) return fail("unknown swipe direction " + Quote(word) + " (left, right, up, down)");
+      if (!dir) return fail(StrCat({"unknown swipe direction ", Quote(word), " (left, right, up, down)"}));
       cmd.direction = *dir;
       if (!noMore()) return extra();
       break;
@@ -194,7 +197,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
     case CommandKind::Release: {
       // Object names may contain blanks: the path is the rest of the line.
       std::string_view path = Trim(rest);
-      if (path.empty()) return fail("missing argument: " + name + " needs an object path");
+      if (path.empty()) return fail(StrCat({"missing argument: ", name, " needs an object path"}));
       cmd.arg = std::string(path);
       break;
     }
@@ -210,7 +213,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
     case CommandKind::Android: {
       word = NextWord(rest);
       if (word.empty()) return fail("missing argument: android needs a message name");
-      if (!IsIdentifier(word)) return fail("bad message name " + Quote(word));
+      if (!IsIdentifier(word)) return fail(StrCat({"bad message name ", Quote(word)}));
       cmd.arg = std::string(word);
       // The text is the rest of the line after the blank that ends the name.
       if (!rest.empty()) rest.remove_prefix(1);

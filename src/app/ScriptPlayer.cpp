@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ObjectPath.h"
+#include "app/StrCat.h"
 #include "app/StateDump.h"
 #include "app/JsonTrace.h"
 #include "platform/Engine.h"
@@ -21,8 +22,7 @@ bool IsEndOfFrame(CommandKind k) { return k == CommandKind::Dump || k == Command
 ScriptPlayer::ScriptPlayer(ScriptProgram program) : program_(std::move(program)) {}
 
 void ScriptPlayer::Error(Engine& engine, const ScriptCommand& c, const std::string& text) {
-  std::string msg = program_.file + ":" + std::to_string(c.line) + ": " + CommandName(c.kind) +
-                    ": " + text;
+  std::string msg = StrCat({program_.file, ":", std::to_string(c.line), ": ", CommandName(c.kind), ": ", text});
   Diagnostic(msg);
   if (auto* t = engine.trace()) t->Emit("error", {{"text", msg}});
 }
@@ -35,15 +35,15 @@ Button* ScriptPlayer::FindButton(Engine& engine, const ScriptCommand& c, bool mu
   }
   Button* b = found.object->GetComponent<Button>();
   if (!b) {
-    Error(engine, c, "\"" + found.object->path() + "\" is not a button");
+    Error(engine, c, StrCat({"\"", found.object->path(), "\" is not a button"}));
     return nullptr;
   }
   if (mustBeUsable && !found.object->activeInHierarchy()) {
-    Error(engine, c, "button \"" + found.object->path() + "\" is not active");
+    Error(engine, c, StrCat({"button \"", found.object->path(), "\" is not active"}));
     return nullptr;
   }
   if (mustBeUsable && !b->interactable) {
-    Error(engine, c, "button \"" + found.object->path() + "\" is not interactable");
+    Error(engine, c, StrCat({"button \"", found.object->path(), "\" is not interactable"}));
     return nullptr;
   }
   return b;
@@ -103,8 +103,7 @@ void ScriptPlayer::Run(Engine& engine, const ScriptCommand& c) {
     case CommandKind::Android: {
       GameObject* receiver = Objects::Find(kAndroidReceiverName);
       if (!receiver) {
-        Error(engine, c, std::string("no active object named \"") + kAndroidReceiverName +
-                             "\" to receive " + c.arg);
+        Error(engine, c, StrCat({"no active object named \"", kAndroidReceiverName, "\" to receive ", c.arg}));
         break;
       }
       bool handled = false;
@@ -112,7 +111,7 @@ void ScriptPlayer::Run(Engine& engine, const ScriptCommand& c) {
         for (const MessageEntry& e : s->Messages())
           if (e.name == c.arg) handled = true;
       if (!handled) {
-        Error(engine, c, "\"" + receiver->path() + "\" has no handler for " + c.arg);
+        Error(engine, c, StrCat({"\"", receiver->path(), "\" has no handler for ", c.arg}));
         break;
       }
       Objects::SendMessage(receiver, c.arg, c.text);

@@ -43,7 +43,13 @@ class ScriptPlayerTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 0.1f;
   TraceLog trace;
-  Engine engine{EngineConfig{.seed = 1, .trace = &trace}};
+  Engine engine{Config(&trace)};
+  static EngineConfig Config(TraceSink* t) {
+    EngineConfig c;
+    c.seed = 1;
+    c.trace = t;
+    return c;
+  }
   std::unique_ptr<ScriptPlayer> player;
   InputProbe* probe = nullptr;
   std::vector<std::string> clicks;  // "press", "release", "click" in order
