@@ -72,20 +72,26 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
 }  // namespace
 
 TEST_F(Physics_, PairIsReportedOnceAndAgainOnlyAfterSeparating) {
-  Trigger("Gate", Vec3(0, 0, 2), Vec3(2, 2, 1));
-  GameObject* rider = Rider(Vec3(0));
-  // Slowly through the gate, standing inside for a while, out, and back in.
-  for (int i = 1; i <= 40; ++i) {
-    rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
-    engine.Frame(0.1f);
+  for (VolumeShape shape : {VolumeShape::Sphere, VolumeShape::Box}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    entered.clear();
+    GameObject* gate = Trigger("Gate", Vec3(0, 0, 2), Vec3(2, 2, 1));
+    GameObject* rider = Rider(Vec3(0), shape);
+    // Slowly through the gate, standing inside for a while, out, and back in.
+    for (int i = 1; i <= 40; ++i) {
+      rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
+      engine.Frame(0.1f);
+    }
+    Frames(5, 0.1f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate"}));
+    for (int i = 40; i >= 0; --i) {
+      rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
+      engine.Frame(0.1f);
+    }
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate", "rider:Gate"}));
+    engine.RequestDestroy(gate, 0);
+    engine.RequestDestroy(rider, 0);
   }
-  Frames(5, 0.1f);
-  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate"}));
-  for (int i = 40; i >= 0; --i) {
-    rider->transform().SetPosition(Vec3(0, 0, 0.1f * i));
-    engine.Frame(0.1f);
-  }
-  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Gate", "rider:Gate"}));
 }
 
 TEST_F(Physics_, ThinTriggerIsMetAtSpeed) {
@@ -132,9 +138,9 @@ TEST_F(Physics_, TriggersCrossedInOneFrameAreReportedInPathOrder) {
 
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
-  GameObject* rider = Rider(Vec3(0));
+  GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
   engine.Frame(0.1f);
-  ASSERT_EQ(entered.size(), 1u);
+  ASSERT_EQ(entered.size(), 1u) << "a body standing inside a trigger enters it";
 
   gate->SetActive(false);
   engine.Frame(0.1f);
