@@ -1,0 +1,59 @@
+#pragma once
+// Small helpers shared by the in-run dialogs: the sound switch, the shared
+// sound sources found by name, and the slide tweens of a dialog's panel.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.h"
+
+namespace flume::dialogs {
+
+// "Sfx" 0 means sound on.
+inline bool SoundOn() { return Settings::GetInt("Sfx", 0) == 0; }
+
+// The sound source of the active scene object with that name, or null.
+inline AudioSource* SourceNamed(std::string_view name) {
+  GameObject* o = Objects::Find(name);
+  return o ? o->GetComponent<AudioSource>() : nullptr;
+}
+
+inline void Play(AudioSource* s) {
+  if (s) s->Play();
+}
+inline void PlayOnce(AudioSource* s, const std::string& clip) {
+  if (s && !clip.empty()) s->PlayOneShot(clip);
+}
+
+// Moves `panel` to local `target` (all axes).
+inline TweenHandle SlideTo(GameObject* panel, Vec3 target, float duration, float delay,
+                           std::string completeMessage = {}, GameObject* completeTarget = nullptr) {
+  if (!panel) return {};
+  return Tween::Start(*panel, TweenSpec{.kind = TweenKind::Move,
+                                        .target = target,
+                                        .local = true,
+                                        .duration = duration,
+                                        .delay = delay,
+                                        .ease = Ease::EaseOutExpo,
+                                        .completeMessage = std::move(completeMessage),
+                                        .completeTarget = Ref<GameObject>(completeTarget)});
+}
+
+// Moves `panel`'s local y only; x and z keep their value.
+inline TweenHandle SlideY(GameObject* panel, float y, float duration, float delay,
+                          std::string completeMessage = {}, GameObject* completeTarget = nullptr) {
+  if (!panel) return {};
+  return Tween::Start(*panel, TweenSpec{.kind = TweenKind::Move,
+                                        .target = Vec3(0, y, 0),
+                                        .local = true,
+                                        .axisX = false,
+                                        .axisY = true,
+                                        .axisZ = false,
+                                        .duration = duration,
+                                        .delay = delay,
+                                        .ease = Ease::EaseOutExpo,
+                                        .completeMessage = std::move(completeMessage),
+                                        .completeTarget = Ref<GameObject>(completeTarget)});
+}
+
+}  // namespace flume::dialogs

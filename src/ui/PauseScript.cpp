@@ -1,0 +1,151 @@
+#include "ui/PauseScript.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ads/AdsManager.h"
+#include "core/Constansts.h"
+#include "core/GameManagerScript.h"
+#include "core/ScoreScript.h"
+#include "ui/DialogSupport.h"
+
+namespace flume {
+
+using dialogs::SoundOn;
+
+namespace {
+
+// The whole-number part of a score, as stored under "High Score".
+int32_t WholeScore(float score) {
+  const double whole = std::floor(static_cast<double>(score));
+  if (!(whole > 0)) return 0;
+  if (whole >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(whole);
+}
+
+}  // namespace
+
+const MessageTable& PauseScript::Messages() const {
+  static const MessageTable t{
+      On("PauseClicked", &PauseScript::PauseClicked),
+      On("ResumeClicked", &PauseScript::ResumeClicked),
+      On("RestartClicked", &PauseScript::RestartClicked),
+      On("MainMenuClicked", &PauseScript::MainMenuClicked),
+      On("LevelsClicked", &PauseScript::LevelsClicked),
+      On("SfxClicked", &PauseScript::SfxClicked),
+      On("LeaderboardClicked", &PauseScript::LeaderboardClicked),
+      On("AchievementsClicked", &PauseScript::AchievementsClicked),
+      On("PauseEverything", &PauseScript::PauseEverything),
+      On("HideDialog", &PauseScript::HideDialog),
+  };
+  return t;
+}
+
+void PauseScript::Start() {
+  if (GameObject* o = Objects::Find("AdsManager")) adsManager = o->GetComponent<AdsManager>();
+  dialogSound = gameObject().GetComponent<AudioSource>();
+}
+
+// The opening steps, every time the dialog becomes active.
+void PauseScript::OnEnable() {
+  if (!adsManager)
+    if (GameObject* o = Objects::Find("AdsManager")) adsManager = o->GetComponent<AdsManager>();
+  if (Settings::GetInt("Mfx", 0) == 1)
+    if (auto* own = gameObject().GetComponent<AudioSource>()) own->SetVolume(0);
+  if (Settings::GetInt("Sfx", 0) == 1 && sfxBtn) sfxBtn->sprite = sfxDisabled;
+
+  if (scoreScript) {
+    if (scoreText && scoreScript->scoreText) scoreText->text = scoreScript->scoreText->text;
+    const int32_t best = Settings::GetInt("High Score", 0);
+    if (scoreScript->score > static_cast<float>(best)) {
+      if (highScoreText && scoreText) highScoreText->text = scoreText->text;
+      Settings::SetInt("High Score", WholeScore(scoreScript->score));
+    } else if (highScoreText && scoreScript->highScoreText) {
+      highScoreText->text = scoreScript->highScoreText->text;
+    }
+  }
+
+  if (AudioSource* music = dialogs::SourceNamed("GamePlaySound")) music->Pause();
+  dialogs::SlideTo(dialog.get(), Vec3(0), 0.35f, 0.1f, "PauseEverything", &gameObject());
+  StartSequence(PlayDialogSound());
+  if (adsManager) adsManager->ShowHZInterstitial();
+}
+
+Sequence PauseScript::PlayDialogSound() {
+  co_await Wait(0.1);
+  if (SoundOn()) dialogs::PlayOnce(dialogSound.get(), dialogIn);
+}
+
+void PauseScript::PauseClicked() {
+  if (SoundOn()) dialogs::Play(buttonSound.get());
+  Constansts::isGamePaused = true;
+  if (gameManager) Objects::SendMessage(gameManager->character.get(), "PausePathMove");
+  gameObject().SetActive(true);
+  if (gamePlayUI) gamePlayUI->SetActive(false);
+  if (adsManager) adsManager->LogEvent("Paused");
+}
+
+// End of the opening slide.
+void PauseScript::PauseEverything() { Time::SetTimeScale(0); }
+
+void PauseScript::ResumeClicked() {
+  if (SoundOn()) {
+    dialogs::Play(buttonSound.get());
+    dialogs::PlayOnce(dialogSound.get(), dialogOut);
+    dialogs::Play(dialogs::SourceNamed("GamePlaySound"));
+  }
+  if (adsManager) adsManager->LogEvent("Resumed");
+  // The slide-out runs on normal game time.
+  Time::SetTimeScale(1);
+  dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject());
+}
+
+// End of the closing slide.
+void PauseScript::HideDialog() {
+  Constansts::isGamePaused = false;
+  Objects::SendMessage(Objects::FindWithTag("Player"), "ResumePathMove");
+  if (gamePlayUI) gamePlayUI->SetActive(true);
+  gameObject().SetActive(false);
+  if (SoundOn()) Audio::SetPaused(false);
+}
+
+void PauseScript::LeaveRun(const char* event) {
+  if (event && adsManager) adsManager->LogEvent(event);
+  Constansts::isGamePaused = false;
+  Time::SetTimeScale(1);
+}
+
+void PauseScript::RestartClicked() {
+  if (SoundOn()) dialogs::Play(buttonSound.get());
+  LeaveRun("Restart");
+  Constansts::SceneToLoad = "Level";
+  Scenes::Load("LoadingScene");
+}
+
+void PauseScript::MainMenuClicked() {
+  if (SoundOn()) dialogs::Play(buttonSound.get());
+  LeaveRun("MM From Pause");
+  Scenes::Load("MainMenu");
+}
+
+void PauseScript::LevelsClicked() {
+  if (SoundOn()) dialogs::Play(buttonSound.get());
+  LeaveRun(nullptr);
+  Scenes::Load("LevelSelection");
+}
+
+void PauseScript::SfxClicked() {
+  if (Settings::GetInt("Sfx", 0) == 1) {
+    dialogs::Play(buttonSound.get());
+    Settings::SetInt("Sfx", 0);
+    if (sfxBtn) sfxBtn->sprite = sfxEnabled;
+    Audio::SetPaused(false);
+  } else {
+    Settings::SetInt("Sfx", 1);
+    if (sfxBtn) sfxBtn->sprite = sfxDisabled;
+    Audio::SetPaused(true);
+  }
+}
+
+}  // namespace flume
