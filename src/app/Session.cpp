@@ -14,9 +14,11 @@ namespace flume {
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
+// 32 bits: short to type, and exact in tools that read JSON numbers as
+// doubles (jq), so a seed taken from a trace replays the same run.
 uint64_t FreshSeed() {
   std::random_device rd;
-  return (static_cast<uint64_t>(rd()) << 32) ^ rd();
+  return static_cast<uint32_t>(rd());
 }
 
 std::string SceneList(const Engine& e) {
