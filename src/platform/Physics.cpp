@@ -122,8 +122,15 @@ struct PhysicsWorld::Impl {
     Ref<GameObject> bodyObject, volumeObject, triggerObject;
   };
 
-  // Bullet dynamics.
-  btDefaultCollisionConfiguration config;
+  // Bullet dynamics. Few bodies ever touch here: small pools keep an engine
+  // cheap to make (they grow from the heap when needed).
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -427,8 +434,6 @@ struct PhysicsWorld::Impl {
   }
 
   // -- dynamic bodies --
-
-  static glm::dvec3 D(const Vec3& v) { return glm::dvec3(v); }
 
   // The shape, mass and centre of mass of r from its object's first volume.
   void Rebuild(Rigid& r, Collider* c, const Vec3& scale) {
