@@ -4,20 +4,16 @@
 #include "app/DemoScene.h"
 #include "app/Session.h"
 #include "app/StateDump.h"
+#include "core/Constansts.h"
 
 #if __has_include("scenes/GameContent.h")
 #include "scenes/GameContent.h"
 #define FLUME_APP_HAS_GAME_CONTENT 1
 #endif
-#if __has_include("core/Constansts.h")
-#include "core/Constansts.h"
-#define FLUME_APP_HAS_CONSTANSTS 1
-#endif
 
 namespace flume {
 
 namespace {
-#ifdef FLUME_APP_HAS_CONSTANSTS
 nlohmann::ordered_json ConstanstsFields() {
   nlohmann::ordered_json j;
   j["isGameStarted"] = Constansts::isGameStarted;
@@ -32,16 +28,13 @@ nlohmann::ordered_json ConstanstsFields() {
   j["gameOverCount"] = Constansts::gameOverCount;
   return j;
 }
-#endif
 }  // namespace
 
 void RegisterAppContent() {
 #ifdef FLUME_APP_HAS_GAME_CONTENT
   RegisterGameContent();
 #endif
-#ifdef FLUME_APP_HAS_CONSTANSTS
   SetConstanstsProvider(ConstanstsFields);
-#endif
   RegisterDemoScene();
 }
 

@@ -170,7 +170,12 @@ TEST_F(RunnerTest, DemoRunWithScriptTracesTheDocumentedEvents) {
   ASSERT_EQ(states.size(), 1u);
   const auto& st = states[0];
   EXPECT_EQ(st["timeScale"], 1.0);
-  EXPECT_TRUE(st["constansts"].is_object());
+  ASSERT_TRUE(st["constansts"].is_object());
+  for (const char* field : {"isGameStarted", "isGamePaused", "isGameOver", "isCrashed", "SceneToLoad",
+                            "isFromGamePlay", "adCount", "gamePlayAdCount", "isNeutral", "gameOverCount"})
+    EXPECT_TRUE(st["constansts"].contains(field)) << field;
+  EXPECT_EQ(st["constansts"]["gameOverCount"], 1);
+  EXPECT_EQ(st["constansts"]["isGamePaused"], false);
   ASSERT_TRUE(st["objects"].is_array());
   ASSERT_GE(st["objects"].size(), 4u);
   EXPECT_EQ(st["objects"][0]["path"], "Canvas");
