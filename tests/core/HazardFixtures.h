@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdsManager.h"
+#include "core/CharacterCollisionScript.h"
+#include "core/CharacterInputScript.h"
+#include "core/Constansts.h"
+#include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"
 #include "core/SlideScript.h"
+#include "platform/WaypointPath.h"
 #include "platform/EngineFixture.h"
 
 namespace flume::testing {
@@ -149,5 +155,179 @@ inline PowerupHandlerScript* AddPowerupHandler(GameObject* rider) {
 inline bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// A straight waypoint path along +z from `from`, `length` long.
+inline GameObject* StraightPath(const std::string& name, Vec3 from, float length,
+                                GameObject* parent = nullptr) {
+  GameObject* path = Objects::Create(name, parent);
+  path->AddComponent<WaypointPath>();
+  for (int i = 0; i <= 4; ++i) {
+    GameObject* w = Objects::Create("W" + std::to_string(i), path);
+    w->transform().SetPosition(from + Vec3(0, 0, length * i / 4));
+  }
+  return path;
+}
+
+// A small patch template: a SlideScript with an offset and a path.
+inline Template SpawnablePatch(int index) {
+  return Template{"Patch" + std::to_string(index), [index] {
+                    GameObject* root = Objects::Create("Patch" + std::to_string(index));
+                    root->AddComponent<SlideScript>()->nextPatchPos = Vec3(0, 0, 40);
+                    StraightPath("Path", Vec3(0), 40, root);
+                    return root;
+                  }};
+}
+
+// A hurdle slot at a world position: three lanes at x -1, 0, 1, each with
+// one active hurdle standing a little off the lane's origin.
+struct HurdleSlot {
+  GameObject* slot = nullptr;
+  GameObject* lanes[3] = {};
+  GameObject* hurdles[3] = {};
+};
+inline HurdleSlot MakeSlot(Vec3 at) {
+  HurdleSlot s;
+  s.slot = Objects::Create("Slot");
+  s.slot->transform().SetPosition(at);
+  for (int lane = 0; lane < 3; ++lane) {
+    s.lanes[lane] = Objects::Create("Lane" + std::to_string(lane) + " Active", s.slot);
+    s.lanes[lane]->transform().SetLocalPosition(Vec3(lane - 1.0f, 0, 0));
+    s.hurdles[lane] = MakeHurdle(s.lanes[lane], "Rock");
+    s.hurdles[lane]->transform().SetLocalPosition(Vec3(0.2f, 0.1f, 0));
+  }
+  return s;
+}
+
+// The rider as the gameplay scene holds it, with the scene objects its
+// trigger script reaches: HUD with coin counter, running effect, both
+// dialogs, the gameplay music, and a run manager whose spawner lays patches.
+struct RiderRig {
+  GameObject* rider = nullptr;
+  GameObject* body = nullptr;
+  GameObject* capsule = nullptr;
+  PathMover* mover = nullptr;
+  AudioSource* sound = nullptr;
+  Animator* animator = nullptr;
+  CharacterInputScript* input = nullptr;
+  PowerupHandlerScript* power = nullptr;
+  CharacterCollisionScript* collision = nullptr;
+  GameObject* hud = nullptr;
+  Text* coinsText = nullptr;
+  GameObject* particles = nullptr;
+  GameObject* levelFailed = nullptr;
+  GameObject* watchAd = nullptr;
+  AudioSource* music = nullptr;
+  GameObject* slide = nullptr;
+  GameManagerScript* manager = nullptr;
+};
+
+inline RiderRig BuildRider() {
+  Engine& e = Engine::Current();
+  e.BeginBuild();
+  RiderRig r;
+  r.hud = Objects::Create("HUD");
+  GameObject* counter = Objects::Create("CoinsText", r.hud);
+  r.coinsText = counter->AddComponent<Text>();
+  r.coinsText->text = "0";
+  r.levelFailed = Objects::Create("LevelFailedDialog");
+  r.levelFailed->SetActive(false);
+  r.watchAd = Objects::Create("WatchVideoDialog");
+  r.watchAd->SetActive(false);
+  GameObject* music = Objects::Create("GamePlaySound");
+  r.music = music->AddComponent<AudioSource>();
+  r.music->clip = "gameplay_music";
+  r.music->loop = true;
+
+  // The run manager's object stays inactive: only its spawner is used here.
+  GameObject* managerObj = Objects::Create("GameManager");
+  managerObj->SetActive(false);
+  r.manager = managerObj->AddComponent<GameManagerScript>();
+  r.slide = Objects::Create("Slide");
+  GameObject* first = Objects::Create("FirstPatch", r.slide);
+  first->AddComponent<SlideScript>()->nextPatchPos = Vec3(0, 0, 40);
+  StraightPath("Path", Vec3(0), 40, first);
+  r.manager->slide = &r.slide->transform();
+  for (int i = 0; i < 4; ++i) r.manager->slidePatches.push_back(SpawnablePatch(i));
+  r.manager->currentSlidePatch = &first->transform();
+
+  r.rider = Objects::Create("Rider");
+  r.rider->SetTag("Player");
+  r.mover = r.rider->AddComponent<PathMover>();
+  r.mover->speed = 10;
+  r.sound = r.rider->AddComponent<AudioSource>();
+  r.sound->clip = "splash";
+  r.rider->AddComponent<KinematicBody>();
+  r.body = Objects::Create("Body", r.rider);
+  r.animator = r.body->AddComponent<Animator>();
+  for (const char* p : {"Start", "Left", "Right", "Death"}) r.animator->AddParameter(p);
+  r.capsule = Objects::Create("Capsule", r.body);
+  auto* vol = r.capsule->AddComponent<Collider>();
+  vol->shape = VolumeShape::Sphere;
+  vol->radius = 0.4f;
+  GameObject* fx = Objects::Create("Particles", r.rider);
+  r.particles = fx;
+
+  r.input = r.rider->AddComponent<CharacterInputScript>();
+  r.input->characterBody = r.body;
+  r.input->_animator = r.animator;
+  r.power = AddPowerupHandler(r.rider);
+  r.collision = r.rider->AddComponent<CharacterCollisionScript>();
+  CharacterCollisionScript& c = *r.collision;
+  c.character = r.body;
+  c.coinsText = r.coinsText;
+  c.gamePlayUI = r.hud;
+  c.levelFailedDialog = r.levelFailed;
+  c.watchAdDialogScript = r.watchAd;
+  c.characterInputManager = r.input;
+  c.crashAudio = "crash";
+  c.hitAudio = "hit";
+  c.coinAudio = "coin";
+  c.particles = r.particles;
+  c.waterSplash = Template{"WaterSplash", [] { return Objects::Create("WaterSplash"); }};
+  c.gameManager = r.manager;
+  e.EndBuild();
+  return r;
+}
+
+// Clears the run-state flags that outlive a test.
+inline void ResetRunState() {
+  Constansts::isGameStarted = false;
+  Constansts::isGamePaused = false;
+  Constansts::isGameOver = false;
+  Constansts::isCrashed = false;
+  Constansts::isNeutral = false;
+}
+
+// "op clip" of every sound operation on `obj`, from the trace.
+inline std::vector<std::string> SoundsOf(const RecordingTrace& trace, const GameObject* obj) {
+  std::vector<std::string> out;
+  const std::string path = obj->path();
+  for (const auto& f : trace.Of("sound"))
+    if (f["object"] == path) out.push_back(f["op"].get<std::string>() + " " + f["clip"].get<std::string>());
+  return out;
+}
+
+// Objects named `name` directly under `parent`.
+inline size_t CountChildren(const GameObject* parent, const std::string& name) {
+  size_t n = 0;
+  for (GameObject* c : parent->children()) n += c->name() == name ? 1 : 0;
+  return n;
+}
+
+// Riders in these tests start upright and idle, with sound on.
+class RiderTest : public EngineTest {
+ protected:
+  RiderRig r;
+  void SetUp() override {
+    ResetRunState();
+    r = BuildRider();
+    engine.Frame(kDt);  // Start of every script
+  }
+  void TearDown() override { ResetRunState(); }
+  void Enter(GameObject* volume) { r.collision->OnTriggerEnter(*volume); }
+  void Run(float seconds, float dt = 0.1f) {
+    for (int n = static_cast<int>(std::lround(seconds / dt)); n > 0; --n) engine.Frame(dt);
+  }
+};
 
 }  // namespace flume::testing
