@@ -1,0 +1,251 @@
+#pragma once
+// A small "Level" scene around the real dialogs: the HUD (score, best, coin
+// counter, pause button), the score script, the run manager with one rider on
+// a long straight path, the gameplay music and the ads facade, plus minimal
+// "LoadingScene", "MainMenu" and "LevelSelection" scenes so the dialogs can
+// leave the run and come back.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "core/CharacterInputScript.h"
+#include "core/Constansts.h"
+#include "core/GameManagerScript.h"
+#include "core/ScoreScript.h"
+#include "platform/EngineFixture.h"
+#include "platform/WaypointPath.h"
+#include "scenes/LevelDialogs.h"
+#include "ui/LevelFailScript.h"
+#include "ui/PauseScript.h"
+#include "ui/RateScript.h"
+#include "ui/WatchVideoDialogScript.h"
+
+namespace flume::testing::dialog_tests {
+
+// Loads whatever the run-state record names, one frame after it starts.
+class TestLoader : public Script {
+ public:
+  std::string TypeName() const override { return "TestLoader"; }
+  void Start() override { Scenes::Load(Constansts::SceneToLoad); }
+};
+
+// A facade that has a video and, when asked for one, "plays" it for
+// `videoSeconds` of game time and then calls the caller back by name.
+class VideoAdsDouble : public AdsManager {
+ public:
+  float videoSeconds = 1;
+  bool callsBack = true;
+  std::string TypeName() const override { return "VideoAdsDouble"; }
+  bool IsVideoNetworkAdAvailable() override {
+    Report("IsVideoNetworkAdAvailable");
+    return true;
+  }
+  void ShowVideoNetworkAd(GameObject* caller, bool isRewarded) override {
+    Report("ShowVideoNetworkAd", {caller ? caller->name() : "", isRewarded ? "true" : "false"});
+    if (callsBack) StartSequence(Watch(Ref<GameObject>(caller)));
+  }
+
+ private:
+  Sequence Watch(Ref<GameObject> caller) {
+    co_await Wait(videoSeconds);
+    Objects::SendMessage(caller.get(), "CallBackMethod");
+  }
+};
+
+// Stands in for the rider's crash handler: records the continue message.
+class ContinueRecorder : public Script {
+ public:
+  int continues = 0;
+  std::string TypeName() const override { return "ContinueRecorder"; }
+  const MessageTable& Messages() const override {
+    static const MessageTable t{On("ContinueFromCrash", &ContinueRecorder::ContinueFromCrash)};
+    return t;
+  }
+  void ContinueFromCrash() { ++continues; }
+};
+
+class DialogTest : public EngineTest {
+ protected:
+  // Filled by every build of "Level".
+  LevelDialogs dialogs;
+  GameObject* hud = nullptr;
+  ScoreScript* score = nullptr;
+  GameManagerScript* manager = nullptr;
+  GameObject* rider = nullptr;
+  PathMover* mover = nullptr;
+  Text* hudCoins = nullptr;
+  Button* hudPause = nullptr;
+  AudioSource* music = nullptr;
+  AdsManager* ads = nullptr;
+  int levelBuilds = 0;
+
+  // Which facade the scene carries.
+  std::function<AdsManager*(GameObject*)> makeAds = [](GameObject* o) {
+    return o->AddComponent<AdsManager>();
+  };
+
+  static constexpr float kDt = 0.05f;
+  // Countdown 4 s, camera 1 s, the rider's own 0.5 s, and a little more.
+  static constexpr float kStartUp = 6;
+
+  void SetUp() override {
+    Constansts::isGameStarted = false;
+    Constansts::isGamePaused = false;
+    Constansts::isGameOver = false;
+    Constansts::isCrashed = false;
+    Constansts::isNeutral = false;
+    Constansts::SceneToLoad.clear();
+    Constansts::isFromGamePlay = false;
+    Constansts::adCount = 0;
+    Constansts::gamePlayAdCount = 1;
+    Constansts::gameOverCount = 1;
+    Settings::SetInt("Help", 1);  // straight to the countdown
+
+    Scenes::Register("MainMenu", 1, [] { Objects::Create("MainMenuMarker"); });
+    Scenes::Register("LoadingScene", 2, [] { Objects::Create("Loader")->AddComponent<TestLoader>(); });
+    Scenes::Register("LevelSelection", 4, [] { Objects::Create("LevelSelectionMarker"); });
+    Scenes::Register("Level", 5, [this] { BuildLevel(); });
+  }
+
+  void BuildLevel() {
+    ++levelBuilds;
+    GameObject* adsObject = Objects::Create("AdsManager");
+    ads = makeAds(adsObject);
+
+    GameObject* musicObject = Objects::Create("GamePlaySound");
+    music = musicObject->AddComponent<AudioSource>();
+    music->clip = "gameplay_music";
+    music->loop = true;
+
+    GameObject* canvas = Objects::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    hud = Objects::Create("HUD", canvas);
+    auto label = [&](const char* name, const char* text) {
+      GameObject* o = Objects::Create(name, hud);
+      o->AddComponent<UIRect>();
+      auto* t = o->AddComponent<Text>();
+      t->text = text;
+      return t;
+    };
+    Text* scoreLabel = label("Score", "0");
+    Text* bestLabel = label("Best", "0");
+    hudCoins = label("Coins", "0");
+    GameObject* pauseObject = Objects::Create("Pause", hud);
+    pauseObject->AddComponent<UIRect>();
+    hudPause = pauseObject->AddComponent<Button>();
+
+    GameObject* scoreObject = Objects::Create("ScoreKeeper");
+    score = scoreObject->AddComponent<ScoreScript>();
+    score->scoreText = scoreLabel;
+    score->highScoreText = bestLabel;
+    score->scoreIncFactor = 1;
+
+    GameObject* path = Objects::Create("Path");
+    path->AddComponent<WaypointPath>();
+    for (int i = 0; i <= 40; ++i)
+      Objects::Create("W" + std::to_string(i), path)->transform().SetLocalPosition(Vec3(0, 0, 50.0f * i));
+    rider = Objects::Create("Rider");
+    mover = rider->AddComponent<PathMover>();
+    mover->SetPath(path);
+    rider->AddComponent<CharacterInputScript>();
+    rider->AddComponent<ContinueRecorder>();
+    rider->SetActive(false);
+
+    GameObject* managerObject = Objects::Create("GameManager");
+    manager = managerObject->AddComponent<GameManagerScript>();
+    manager->characters = {&rider->transform()};
+    manager->scoreScript = score;
+    manager->gameplayUI = hud;
+
+    dialogs = BuildLevelDialogs(canvas);
+    score->pauseDialog = dialogs.pauseDialog;
+    WireLevelDialogs(dialogs, LevelDialogsRefs{.gamePlayUI = hud,
+                                               .scoreScript = score,
+                                               .gameManager = manager,
+                                               .gameCoinsText = hudCoins,
+                                               .hudPauseButton = hudPause});
+  }
+
+  void LoadLevel() {
+    Scenes::Load("Level");
+    engine.ApplySceneLoad();
+  }
+  // Loads "Level" and runs until the rider is under way.
+  void StartRun() {
+    LoadLevel();
+    RunFor(kStartUp);
+  }
+
+  void Frames(int n, float dt = kDt) { EngineTest::Frames(n, dt); }
+  // Runs frames until `seconds` of unscaled time have passed.
+  void RunFor(float seconds) { Frames(static_cast<int>(seconds / kDt + 0.5f)); }
+  void PressKey(const std::string& key) {
+    engine.SetInput(InputFrame{.keysDown = {key}});
+    engine.Frame(kDt);
+  }
+
+  // What the crash handler does at game over: the flags, then the dialog.
+  void GameOver(GameObject* dialog) {
+    Objects::SendMessage(rider, "PausePathMove");
+    Constansts::isCrashed = true;
+    Constansts::isNeutral = true;
+    Constansts::isGameOver = true;
+    dialog->SetActive(true);
+  }
+
+  // Sets the run's score as the score script would have shown it.
+  void SetScore(float value) {
+    score->score = value;
+    score->scoreText->text = ScoreScript::Format(value);
+  }
+
+  static Button* ButtonAt(GameObject* root, const char* path) {
+    GameObject* o = root ? root->FindChild(path) : nullptr;
+    return o ? o->GetComponent<Button>() : nullptr;
+  }
+  static void Click(GameObject* root, const char* path) {
+    Button* b = ButtonAt(root, path);
+    ASSERT_NE(b, nullptr) << path;
+    b->Click();
+  }
+  static std::string TextAt(GameObject* root, const char* path) {
+    GameObject* o = root->FindChild(path);
+    return o && o->GetComponent<Text>() ? o->GetComponent<Text>()->text : "<none>";
+  }
+
+  // Analytics events passed to the facade, in order.
+  std::vector<std::string> LoggedEvents() const {
+    std::vector<std::string> out;
+    for (auto& f : trace.Of("ads"))
+      if (f["op"] == "LogEvent") out.push_back(f["args"][0].get<std::string>());
+    return out;
+  }
+  size_t AdsCalls(const std::string& op) const {
+    size_t n = 0;
+    for (auto& f : trace.Of("ads"))
+      if (f["op"] == op) ++n;
+    return n;
+  }
+  // Sound operations on sources whose object path ends with `object`.
+  std::vector<std::string> SoundsOn(const std::string& object) const {
+    std::vector<std::string> out;
+    for (auto& f : trace.Of("sound")) {
+      const std::string path = f["object"].get<std::string>();
+      if (path.size() >= object.size() && path.compare(path.size() - object.size(), object.size(), object) == 0)
+        out.push_back(f["op"].get<std::string>() + ":" + f["clip"].get<std::string>());
+    }
+    return out;
+  }
+  // Values written under a settings key, in order.
+  std::vector<int> Writes(const std::string& key) const {
+    std::vector<int> out;
+    for (auto& f : trace.Of("setting"))
+      if (f["key"] == key) out.push_back(f["value"].get<int>());
+    return out;
+  }
+  void ClearTrace() { trace.events.clear(); }
+};
+
+}  // namespace flume::testing::dialog_tests
