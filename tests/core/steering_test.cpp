@@ -55,28 +55,27 @@ float AngleBetween(const Quat& a, const Quat& b) {
 }
 
 TEST_F(SteeringTest, LeanStateTransitions) {
+  enum Op { kLeft, kRight, kStraight };
   struct Case {
     Lean from;
-    void (CharacterInputScript::*op)();
-    const char* opName;
+    Op op;
     Lean to;
   };
   const Case cases[] = {
-      {Lean::Straight, &CharacterInputScript::Left, "Left", Lean::Left},
-      {Lean::Straight, &CharacterInputScript::Right, "Right", Lean::Right},
-      {Lean::Straight, &CharacterInputScript::MoveStraight, "MoveStraight", Lean::Straight},
-      {Lean::Left, &CharacterInputScript::Left, "Left", Lean::Left},
-      {Lean::Left, &CharacterInputScript::Right, "Right", Lean::Straight},
-      {Lean::Left, &CharacterInputScript::MoveStraight, "MoveStraight", Lean::Straight},
-      {Lean::Right, &CharacterInputScript::Left, "Left", Lean::Straight},
-      {Lean::Right, &CharacterInputScript::Right, "Right", Lean::Right},
-      {Lean::Right, &CharacterInputScript::MoveStraight, "MoveStraight", Lean::Straight},
+      {Lean::Straight, kLeft, Lean::Left},     {Lean::Straight, kRight, Lean::Right},
+      {Lean::Straight, kStraight, Lean::Straight}, {Lean::Left, kLeft, Lean::Left},
+      {Lean::Left, kRight, Lean::Straight},    {Lean::Left, kStraight, Lean::Straight},
+      {Lean::Right, kLeft, Lean::Straight},    {Lean::Right, kRight, Lean::Right},
+      {Lean::Right, kStraight, Lean::Straight},
   };
+  const char* opNames[] = {"Left", "Right", "MoveStraight"};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << Name(c.from) << " --" << c.opName << "-->");
+    SCOPED_TRACE(::testing::Message() << Name(c.from) << " --" << opNames[c.op] << "-->");
     r.input->MoveStraight();
     Enter(c.from);
-    (r.input->*c.op)();
+    if (c.op == kLeft) r.input->Left();
+    if (c.op == kRight) r.input->Right();
+    if (c.op == kStraight) r.input->MoveStraight();
     ExpectShows(c.to);
   }
 }
