@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "core/CharacterCollisionScript.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
@@ -54,18 +55,6 @@ class VideoAdsDouble : public AdsManager {
   }
 };
 
-// Stands in for the rider's crash handler: records the continue message.
-class ContinueRecorder : public Script {
- public:
-  int continues = 0;
-  std::string TypeName() const override { return "ContinueRecorder"; }
-  const MessageTable& Messages() const override {
-    static const MessageTable t{On("ContinueFromCrash", &ContinueRecorder::ContinueFromCrash)};
-    return t;
-  }
-  void ContinueFromCrash() { ++continues; }
-};
-
 class DialogTest : public EngineTest {
  protected:
   // Filled by every build of "Level".
@@ -75,6 +64,8 @@ class DialogTest : public EngineTest {
   GameManagerScript* manager = nullptr;
   GameObject* rider = nullptr;
   PathMover* mover = nullptr;
+  CharacterCollisionScript* collision = nullptr;
+  GameObject* lane = nullptr;  // where the hurdles of Crash() stand
   Text* hudCoins = nullptr;
   Button* hudPause = nullptr;
   AudioSource* music = nullptr;
@@ -149,9 +140,17 @@ class DialogTest : public EngineTest {
     rider = Objects::Create("Rider");
     mover = rider->AddComponent<PathMover>();
     mover->SetPath(path);
-    rider->AddComponent<CharacterInputScript>();
-    rider->AddComponent<ContinueRecorder>();
+    rider->AddComponent<AudioSource>()->clip = "rider_loop";
+    auto* input = rider->AddComponent<CharacterInputScript>();
+    collision = rider->AddComponent<CharacterCollisionScript>();
+    collision->characterInputManager = input;
+    collision->crashAudio = "crash";
+    collision->waterSplash = Template{"Splash", [] { return Objects::Create("Splash"); }};
     rider->SetActive(false);
+    GameObject* hurdles = Objects::Create("Hurdles");
+    hurdles->transform().SetLocalPosition(Vec3(0, 0, -100));  // well away from the rider
+    Objects::Create("Lane0", hurdles);
+    lane = Objects::Create("Lane1", hurdles);
 
     GameObject* managerObject = Objects::Create("GameManager");
     manager = managerObject->AddComponent<GameManagerScript>();
@@ -161,6 +160,11 @@ class DialogTest : public EngineTest {
 
     dialogs = BuildLevelDialogs(canvas);
     score->pauseDialog = dialogs.pauseDialog;
+    collision->gamePlayUI = hud;
+    collision->coinsText = hudCoins;
+    collision->gameManager = manager;
+    collision->levelFailedDialog = dialogs.levelFailedDialog;
+    collision->watchAdDialogScript = dialogs.watchVideoDialog;
     WireLevelDialogs(dialogs, LevelDialogsRefs{.gamePlayUI = hud,
                                                .scoreScript = score,
                                                .gameManager = manager,
@@ -186,13 +190,21 @@ class DialogTest : public EngineTest {
     engine.Frame(kDt);
   }
 
-  // What the crash handler does at game over: the flags, then the dialog.
-  void GameOver(GameObject* dialog) {
-    Objects::SendMessage(rider, "PausePathMove");
-    Constansts::isCrashed = true;
-    Constansts::isNeutral = true;
-    Constansts::isGameOver = true;
-    dialog->SetActive(true);
+  // The rider runs into a hurdle as the trigger handler passes it on: the
+  // hurdle recorded, the path mover paused, then the crash.
+  void Crash() {
+    GameObject* hurdle = Objects::Create("Hurdle", lane);
+    hurdle->SetTag("Hurdle");
+    collision->collidedHurdle = hurdle;
+    mover->Pause(0);
+    collision->ShowCrash(*hurdle);
+  }
+  // A crash and the game over 2 s later; returns the game time it took.
+  double CrashToGameOver() {
+    const double t0 = Time::time();
+    Crash();
+    for (int i = 0; i < 100 && !Constansts::isGameOver; ++i) engine.Frame(kDt);
+    return Time::time() - t0;
   }
 
   // Sets the run's score as the score script would have shown it.
