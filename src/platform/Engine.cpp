@@ -67,7 +67,8 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   (parent ? parent->children_ : roots_).push_back(raw);
   raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
   if (buildDepth_ > 0 || (parent && !parent->born_)) {
-    if (!parent) pendingBirth_.push_back(raw);
+    // Born with its builder; a subtree under an already live parent is born on its own.
+    if (!parent || parent->born_) pendingBirth_.push_back(raw);
   } else {
     raw->born_ = true;
   }

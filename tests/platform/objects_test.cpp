@@ -68,6 +68,18 @@ TEST_F(Objects_, InactiveObjectIsCreatedOnFirstActivationOnly) {
                                            "c:start", "c:update"}));
 }
 
+TEST_F(Objects_, ASubtreeBuiltUnderALiveParentComesAlive) {
+  GameObject* live = nullptr;
+  Build([&] { live = Objects::Create("live"); });
+  Build([&] {
+    GameObject* branch = Objects::Create("branch", live);
+    Add(Objects::Create("leaf", branch), "leaf");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"leaf:awake", "leaf:enable"}));
+  Frames(1);
+  EXPECT_EQ(log.back(), "leaf:update");
+}
+
 TEST_F(Objects_, ParentDeactivationReachesDescendants) {
   GameObject *p = nullptr, *c = nullptr;
   Build([&] {
