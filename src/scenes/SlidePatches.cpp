@@ -8,6 +8,7 @@
 #include "scenes/EffectScripts.h"
 #include "scenes/Meshes.h"
 #include "scenes/SceneKit.h"
+#include "ui/TextureAnimScript.h"
 
 namespace flume::slide {
 
@@ -77,6 +78,12 @@ Material CoinMat() { return Glow(Rgb(255, 205, 40), 0.35f); }
 Material WoodMat() { return Mat(Rgb(190, 130, 70), "wood"); }
 Material DarkWoodMat() { return Mat(Rgb(130, 84, 44), "wood"); }
 Material MetalMat() { return Mat(Rgb(90, 96, 110), "metal"); }
+
+// Water whose texture drifts (down the slide: the channel's u runs along it).
+GameObject* Flowing(GameObject* water, float speed = -0.45f) {
+  water->AddComponent<TextureAnimScript>()->scrollSpeed = speed;
+  return water;
+}
 
 // ---- shared meshes of a design ----
 
@@ -151,7 +158,7 @@ void Umbrella(GameObject* parent, Vec3 pos, Vec3 color) {
 
 void Pool(GameObject* parent, Vec3 centre, float yaw) {
   GameObject* p = Node("Pool", parent, centre, Vec3(0, yaw, 0));
-  Visual("Water", p, meshes::QuadUp(), WaterMat(), Vec3(0, 0.08f, 0), Vec3(0), Vec3(9, 1, 13));
+  Flowing(Visual("Water", p, meshes::QuadUp(), WaterMat(), Vec3(0, 0.08f, 0), Vec3(0), Vec3(9, 1, 13)), 0.05f);
   const Material rim = PillarMat();
   Visual("Edge", p, meshes::Box(), rim, Vec3(0, 0.06f, -6.8f), Vec3(0), Vec3(10, 0.22f, 0.6f));
   Visual("Edge", p, meshes::Box(), rim, Vec3(0, 0.06f, 6.8f), Vec3(0), Vec3(10, 0.22f, 0.6f));
@@ -445,7 +452,7 @@ GameObject* BuildPatch(const PatchDesign& d, GameObject* parent) {
   GameObject* track = Node("Track", root);
   const auto channel = ChannelFor(d);
   Visual("Shell", track, channel.shell, ShellMat());
-  Visual("Water", track, channel.water, WaterMat());
+  Flowing(Visual("Water", track, channel.water, WaterMat()));
   Supports(track, d);
   if (d.shape == Shape::Start) StartPool(track);
   Scenery(root, d);

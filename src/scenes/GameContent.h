@@ -1,0 +1,10 @@
+#pragma once
+// Everything the game registers on an engine: its scenes (with their build
+// indices), templates and the lengths of its sound clips.
+
+namespace flume {
+
+// Registers every scene and template of the game on the current engine.
+void RegisterGameContent();
+
+}  // namespace flume
