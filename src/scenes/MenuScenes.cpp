@@ -1,0 +1,459 @@
+// Scene data of the menu screens: layout, sprites, sounds, and the bindings of
+// the buttons to their handlers.
+
+#include "scenes/MenuScenes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/Engine.h"
+#include "scenes/Meshes.h"
+#include "scenes/SceneKit.h"
+#include "ui/BGAnimationScript.h"
+#include "ui/BlinkScript.h"
+#include "ui/ButtonAnimationScript.h"
+#include "ui/LevelSelectionScript.h"
+#include "ui/LoadingScript.h"
+#include "ui/MainLoadingScene.h"
+#include "ui/MainMenuScript.h"
+#include "ui/RateScript.h"
+#include "ui/RotateScript.h"
+#include "ui/TextureAnimScript.h"
+
+#if __has_include("scenes/AdBridgeScene.h")
+#include "ads/AdEmpty.h"
+#include "scenes/AdBridgeScene.h"
+#define FLUME_MENUS_HAVE_AD_BRIDGE 1
+#endif
+
+namespace flume {
+
+namespace {
+
+using kit::Rgba;
+
+constexpr Vec4 kGold{1, 0.85f, 0.25f, 1};
+constexpr Vec4 kCaption{0.86f, 0.95f, 1, 1};
+constexpr Vec4 kShade{0.02f, 0.1f, 0.22f, 0.35f};
+constexpr Vec2 kScreen{kCanvasWidth, kCanvasHeight};
+
+// ---- scene-data scripts ----
+
+// Fills a bar over a fixed time from the moment the scene was loaded, so a
+// waiting screen shows that something is going on; the label shows percent.
+class LoadingBarScript : public Script {
+ public:
+  Ref<GameObject> fill;
+  Ref<Text> percent;
+  float width = 700;
+  float seconds = 5.2f;
+
+  std::string TypeName() const override { return "LoadingBarScript"; }
+  void Start() override { Show(0); }
+  void Update() override {
+    Show(std::clamp(static_cast<float>(Time::timeSinceLevelLoad()) / seconds, 0.0f, 1.0f));
+  }
+
+ private:
+  void Show(float f) {
+    if (GameObject* o = fill.get()) {
+      // Grows from the bar's left end.
+      const float w = std::max(width * f, 1.0f);
+      if (auto* r = o->GetComponent<UIRect>()) r->size.x = w;
+      o->transform().SetLocalPosition(Vec3(-width / 2 + w / 2, 0, 0));
+    }
+    if (Text* t = percent.get()) t->text = std::to_string(static_cast<int>(f * 100 + 0.5f)) + "%";
+  }
+};
+
+// Runs an action before its first frame: the scene data's start event.
+class StartEvent : public Script {
+ public:
+  std::function<void()> action;
+  std::string TypeName() const override { return "StartEvent"; }
+  void Start() override {
+    if (action) action();
+  }
+};
+
+// ---- building blocks ----
+
+GameObject* CanvasRoot() {
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<UIRect>()->size = kScreen;
+  return canvas;
+}
+
+AudioSource* ClickSound() {
+  GameObject* o = Objects::Create("ButtonSound");
+  auto* s = o->AddComponent<AudioSource>();
+  s->clip = "click";
+  return s;
+}
+
+Text* Label(const std::string& name, GameObject* parent, const std::string& text, Vec2 pos,
+            float fontSize, Vec4 color = Vec4(1), float width = 900) {
+  return kit::UILabel(name, parent, pos, Vec2(width, fontSize * 1.4f), text, fontSize, color)
+      ->GetComponent<Text>();
+}
+
+// A button with a text label on it.
+Button* TextButton(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size,
+                   const std::string& sprite, const std::string& text, float fontSize = 64) {
+  GameObject* o = kit::UIButton(name, parent, pos, size, sprite);
+  Label("Label", o, text, Vec2(0), fontSize, Vec4(1), size.x);
+  return o->GetComponent<Button>();
+}
+
+// A round icon button with its caption underneath.
+Button* IconButton(const std::string& name, GameObject* parent, Vec2 pos, float size,
+                   const std::string& icon, const std::string& caption) {
+  GameObject* o = kit::UIButton(name, parent, pos, Vec2(size), "button_round", icon);
+  Label("Caption", o, caption, Vec2(0, -size / 2 - 40), 40, kCaption, size + 120);
+  return o->GetComponent<Button>();
+}
+
+template <class T>
+void Bind(Button* button, T* script, void (T::*handler)()) {
+  Ref<T> ref(script);
+  button->AddClickHandler([ref, handler] {
+    if (T* s = ref.get()) (s->*handler)();
+  });
+}
+
+// Handlers that take the pressed button's object.
+template <class T>
+void BindWithButton(Button* button, T* script, void (T::*handler)(GameObject*)) {
+  Ref<T> ref(script);
+  Ref<GameObject> self(&button->gameObject());
+  button->AddClickHandler([ref, self, handler] {
+    if (T* s = ref.get()) (s->*handler)(self.get());
+  });
+}
+
+void BindActivate(Button* button, GameObject* target) {
+  Ref<GameObject> ref(target);
+  button->AddClickHandler([ref] {
+    if (GameObject* o = ref.get()) o->SetActive(true);
+  });
+}
+
+// Calls an operation of the advert bridge's live instance, if there is one.
+#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
+void BindBridge(Button* button, void (AdEmpty::*op)()) {
+  button->AddClickHandler([op] {
+    if (AdEmpty* bridge = AdEmpty::Instance.get()) (bridge->*op)();
+  });
+}
+#endif
+
+// A full-screen picture under everything else, with a light shade so the
+// buttons stand out.
+void Backdrop(GameObject* canvas, const std::string& sprite) {
+  kit::UIImage("Background", canvas, Vec2(0), kScreen, sprite);
+  kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade);
+}
+
+// A dialog root over the whole screen: a dim backdrop that keeps touches off
+// the screen below, its own sound source, and a panel that slides in from
+// below. Inactive once built.
+struct DialogParts {
+  GameObject* root;
+  GameObject* panel;
+  RateScript* rate;
+};
+DialogParts RateDialogShell(const std::string& name, GameObject* canvas, Vec2 panelSize) {
+  GameObject* root = kit::UIElement(name, canvas, Vec2(0), kScreen);
+  root->AddComponent<AudioSource>();
+  kit::AddImage(kit::UIElement("Backdrop", root, Vec2(0), kScreen), "white", Vec4(0, 0, 0, 0.55f), true);
+  GameObject* panel = kit::UIImage("Panel", root, Vec2(0, RateScript::kHiddenY), panelSize, "panel");
+  auto* rate = root->AddComponent<RateScript>();
+  rate->dialog = panel;
+  rate->dialogIn = "dialog_in";
+  rate->dialogOut = "dialog_out";
+  return {root, panel, rate};
+}
+
+GameObject* BuildRateDialog(GameObject* canvas) {
+  DialogParts d = RateDialogShell("RateDialog", canvas, Vec2(860, 820));
+  Label("Title", d.panel, "ENJOYING THE RIDE?", Vec2(0, 300), 72, kGold, 800);
+  for (int i = 0; i < 5; ++i)
+    kit::UIImage("Star" + std::to_string(i + 1), d.panel, Vec2(-240 + 120 * i, 160), Vec2(100),
+                 "icon_star");
+  Label("Message", d.panel, "Rate us and tell your friends", Vec2(0, 30), 50, Vec4(1), 800);
+  Bind(TextButton("Rate", d.panel, Vec2(0, -130), Vec2(560, 150), "button_yellow", "RATE"), d.rate,
+       &RateScript::RateClicked);
+  Bind(TextButton("NotNow", d.panel, Vec2(0, -300), Vec2(560, 130), "button_blue", "NOT NOW"), d.rate,
+       &RateScript::NotNowClicked);
+  d.root->SetActive(false);
+  return d.root;
+}
+
+// The exit dialog of the back key: quit the game, or stay.
+GameObject* BuildExitDialog(GameObject* canvas) {
+  DialogParts d = RateDialogShell("ExitDialog", canvas, Vec2(860, 700));
+  Label("Title", d.panel, "LEAVING ALREADY?", Vec2(0, 240), 72, kGold, 800);
+  Label("Message", d.panel, "The slide will be waiting for you", Vec2(0, 110), 48, Vec4(1), 800);
+  Button* quit = TextButton("Quit", d.panel, Vec2(0, -60), Vec2(560, 150), "button_red", "QUIT");
+#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
+  BindBridge(quit, &AdEmpty::ADShowQuit);  // the store's quit advert, then the quit itself
+#endif
+  Bind(quit, d.rate, &RateScript::QuitClicked);
+  Bind(TextButton("Stay", d.panel, Vec2(0, -240), Vec2(560, 130), "button_green", "KEEP PLAYING"),
+       d.rate, &RateScript::NotNowClicked);
+  d.root->SetActive(false);
+  return d.root;
+}
+
+// A bar that fills over `seconds` from the scene's load, with a percentage.
+void LoadingBar(GameObject* parent, Vec2 pos, float width, float seconds) {
+  GameObject* bar = kit::UIImage("LoadingBar", parent, pos, Vec2(width + 24, 64), "panel_dark");
+  GameObject* fill = kit::UIImage("Fill", bar, Vec2(-width / 2, 0), Vec2(1, 40), "loading_bar");
+  Text* percent = Label("Percent", parent, "0%", pos + Vec2(0, -90), 48, kCaption, 300);
+  auto* s = bar->AddComponent<LoadingBarScript>();
+  s->fill = fill;
+  s->percent = percent;
+  s->width = width;
+  s->seconds = seconds;
+}
+
+// ---- "Boot" ----
+
+void BuildBoot() {
+  Objects::Create("MainLoadingScene")->AddComponent<MainLoadingScene>();
+  GameObject* canvas = CanvasRoot();
+  Backdrop(canvas, "bg_menu_1");
+  kit::UIImage("Title", canvas, Vec2(0, 260), Vec2(940, 440), "title");
+  Label("Tagline", canvas, "RIDE THE ENDLESS SLIDE", Vec2(0, -20), 56, kCaption);
+  LoadingBar(canvas, Vec2(0, -640), 600, 3);
+#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
+  BuildAdEmptyObject();
+#endif
+}
+
+// ---- "MainMenu" ----
+
+// Two pictures that take turns panning and fading behind the menu.
+void MenuBackground(GameObject* canvas) {
+  GameObject* bg = kit::UIElement("Background", canvas, Vec2(0), kScreen);
+  const std::array<const char*, 2> first{"bg_menu_2", "bg_menu_1"};  // behind, front
+  for (int i = 0; i < 2; ++i) {
+    GameObject* img = kit::UIImage(i == 0 ? "BG_A" : "BG_B", bg, Vec2(0), Vec2(1320, 2180), first[i]);
+    auto* anim = img->AddComponent<Animator>();
+    anim->AddParameter("doFade", false);
+    anim->states.push_back(AnimatorState{.name = "Idle", .conditions = {{"doFade", false}}});
+    anim->states.push_back(AnimatorState{.name = "Fade",
+                                         .conditions = {{"doFade", true}},
+                                         .poses = {AnimatorPose{.target = img, .alpha = 0.0f}},
+                                         .blendTime = 0.9f});
+  }
+  auto* s = bg->AddComponent<BGAnimationScript>();
+  s->bgImages = {"bg_menu_1", "bg_menu_2", "bg_menu_3"};
+  s->positionXMovement = 100;
+  s->positionYMovement = 100;
+  s->speed = 40;
+  kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade);
+}
+
+void BuildMainMenu() {
+  AudioSource* click = ClickSound();
+  GameObject* canvas = CanvasRoot();
+  MenuBackground(canvas);
+  kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(940, 440), "title");
+
+  GameObject* buttons = kit::UIElement("Buttons", canvas, Vec2(0), kScreen);
+  Button* play = TextButton("Play", buttons, Vec2(0, 70), Vec2(560, 220), "button_green", "PLAY", 96);
+  play->gameObject().AddComponent<ButtonAnimationScript>()->delay = 2;
+
+  Button* garage = IconButton("Garage", buttons, Vec2(-300, -260), 200, "icon_garage", "GARAGE");
+  Button* like = IconButton("Like", buttons, Vec2(0, -260), 200, "icon_like", "LIKE");
+  Button* rateUs = IconButton("RateUs", buttons, Vec2(300, -260), 200, "icon_star", "RATE US");
+  rateUs->gameObject().AddComponent<ButtonAnimationScript>()->delay = 5;
+  Button* more = IconButton("MoreApps", buttons, Vec2(-300, -560), 200, "icon_more", "MORE GAMES");
+  Button* board = IconButton("Leaderboard", buttons, Vec2(0, -560), 200, "icon_leaderboard", "SCORES");
+  Button* sound = IconButton("Sound", buttons, Vec2(300, -560), 200, "icon_sound_on", "SOUND");
+  Button* privacy = TextButton("Privacy", buttons, Vec2(0, -850), Vec2(420, 80), "white", "PRIVACY POLICY", 38);
+  privacy->gameObject().GetComponent<Image>()->color = Vec4(1, 1, 1, 0);
+  privacy->gameObject().FindChild("Label")->GetComponent<Text>()->color = kCaption;
+
+  GameObject* rateDialog = BuildRateDialog(canvas);
+  GameObject* exitDialog = BuildExitDialog(canvas);
+
+  auto* menu = Objects::Create("MainMenu")->AddComponent<MainMenuScript>();
+  menu->sfxBtn = sound->gameObject().FindChild("Icon")->GetComponent<Image>();
+  menu->sfxEnabled = "icon_sound_on";
+  menu->sfxDisabled = "icon_sound_off";
+  menu->rateDialog = rateDialog;
+  menu->exitDialog = exitDialog;
+  menu->buttonSound = click;
+
+  BindWithButton(play, menu, &MainMenuScript::PlayClicked);
+  BindWithButton(garage, menu, &MainMenuScript::GarageClicked);
+  Bind(like, menu, &MainMenuScript::FBLikedClicked);
+  BindWithButton(rateUs, menu, &MainMenuScript::RateUsClicked);
+  BindActivate(rateUs, rateDialog);  // the rate button opens the menu's rate prompt
+  Bind(more, menu, &MainMenuScript::MoreAppsClicked);
+  Bind(board, menu, &MainMenuScript::LeaderboardClicked);
+  Bind(sound, menu, &MainMenuScript::SfxClicked);
+#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
+  BindBridge(more, &AdEmpty::ADShowMoreExciting);
+  BindBridge(privacy, &AdEmpty::YinSiZhengCe);
+#endif
+}
+
+// ---- "LoadingScene" ----
+
+void BuildLoading() {
+  Objects::Create("Loading")->AddComponent<LoadingScript>();
+  GameObject* canvas = CanvasRoot();
+  Backdrop(canvas, "bg_menu_3");
+  kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(760, 360), "title");
+  Label("Loading", canvas, "LOADING", Vec2(0, -420), 80, kGold);
+  LoadingBar(canvas, Vec2(0, -540), 700, static_cast<float>(LoadingScript::kWaitSeconds));
+  Label("Tip", canvas, "Swipe left or right to lean, down to sit straight", Vec2(0, -780), 42, kCaption, 1000);
+  Label("Tip2", canvas, "Grab the magnet, the shield and the flash", Vec2(0, -840), 42, kCaption, 1000);
+}
+
+// ---- "SelectionScene" / "LevelSelection" ----
+
+void BuildSelection() {
+  AudioSource* click = ClickSound();
+  GameObject* canvas = CanvasRoot();
+  Backdrop(canvas, "bg_menu_2");
+  Label("Title", canvas, "CHOOSE YOUR RIDER", Vec2(0, 690), 88, kGold, 1000);
+  Label("Hint", canvas, "Tap a rider to start the ride", Vec2(0, 590), 48, kCaption, 1000);
+
+  GameObject* rateDialogRoot = nullptr;
+  auto* select = Objects::Create("LevelSelection")->AddComponent<LevelSelectionScript>();
+  select->buttonSound = click;
+
+  GameObject* riders = kit::UIElement("Riders", canvas, Vec2(0), kScreen);
+  const std::array<Vec2, 4> cells{Vec2(-250, 220), Vec2(250, 220), Vec2(-250, -380), Vec2(250, -380)};
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i + 1);
+    GameObject* card = kit::UIImage("Card" + n, riders, cells[static_cast<size_t>(i)], Vec2(440, 560), "panel");
+    // The button's image carries the number the character index is read from.
+    GameObject* rider = kit::UIButton("Rider" + n, card, Vec2(0, 40), Vec2(380, 420), "rider_" + n);
+    Label("Name", card, "RIDER " + n, Vec2(0, -225), 52, Vec4(1), 420);
+    Image* img = rider->GetComponent<Image>();
+    Button* b = rider->GetComponent<Button>();
+    Ref<LevelSelectionScript> s(select);
+    Ref<Image> image(img);
+    b->AddPressHandler([s, image] {
+      if (s && image) s->CharacterClicked(image.get());
+    });
+    b->AddReleaseHandler([s, image] {
+      if (s && image) s->CharacterReleased(image.get());
+    });
+  }
+
+  Button* back = kit::UIButton("Back", canvas, Vec2(-420, 840), Vec2(150), "button_round", "icon_back")
+                     ->GetComponent<Button>();
+  Label("Caption", &back->gameObject(), "BACK", Vec2(0, -115), 36, kCaption, 260);
+  Bind(back, select, &LevelSelectionScript::BackClicked);
+  Button* rate = kit::UIButton("Rate", canvas, Vec2(420, 840), Vec2(150), "button_round", "icon_star")
+                     ->GetComponent<Button>();
+  Label("Caption", &rate->gameObject(), "RATE US", Vec2(0, -115), 36, kCaption, 260);
+
+  rateDialogRoot = BuildRateDialog(canvas);
+  select->rateDialog = rateDialogRoot;
+  BindActivate(rate, rateDialogRoot);
+}
+
+// ---- "Garage" ----
+
+// A rider on its tube, facing +z; each rider has its own colours.
+GameObject* GarageRider(const std::string& name, GameObject* parent, int index, Vec3 pos, float yaw) {
+  static const std::array<Vec3, 4> body{kit::Rgb(240, 90, 70), kit::Rgb(70, 170, 240),
+                                        kit::Rgb(250, 200, 60), kit::Rgb(150, 210, 90)};
+  static const std::array<Vec3, 4> tube{kit::Rgb(255, 220, 60), kit::Rgb(255, 120, 170),
+                                        kit::Rgb(90, 220, 200), kit::Rgb(250, 150, 60)};
+  const size_t i = static_cast<size_t>(index) % 4;
+  GameObject* r = kit::Node(name, parent, pos, Vec3(0, yaw, 0));
+  kit::Visual("Tube", r, meshes::Torus(0.55f, 0.2f), kit::Mat(tube[i]), Vec3(0, 0.2f, 0));
+  kit::Visual("Body", r, meshes::Capsule(0.26f, 0.9f), kit::Mat(body[i]), Vec3(0, 0.7f, -0.05f),
+              Vec3(-12, 0, 0));
+  kit::Visual("Head", r, meshes::Sphere(), kit::Mat(kit::Rgb(250, 210, 170)), Vec3(0, 1.3f, 0.02f),
+              Vec3(0), Vec3(0.42f));
+  kit::Visual("Cap", r, meshes::Sphere(), kit::Mat(body[i] * 0.7f), Vec3(0, 1.42f, 0), Vec3(0),
+              Vec3(0.44f, 0.22f, 0.44f));
+  return r;
+}
+
+void BuildGarage() {
+  GameObject* cam = kit::NodeAt("Main Camera", nullptr, Vec3(0, 2.6f, -6.2f),
+                                LookRotation(Vec3(0, 1.0f, 0) - Vec3(0, 2.6f, -6.2f)));
+  cam->SetTag("MainCamera");
+  cam->AddComponent<Camera>()->fieldOfView = 50;
+  kit::Node("Sun", nullptr, Vec3(0, 8, 0), Vec3(50, -30, 0))->AddComponent<DirectionalLight>();
+
+  GameObject* pool = kit::Visual("Pool", nullptr, meshes::QuadUp(), kit::Mat(kit::Rgba(80, 185, 255), "water", Vec2(6)),
+                                 Vec3(0, -0.05f, 0), Vec3(0), Vec3(30, 1, 30));
+  auto* scroll = pool->AddComponent<TextureAnimScript>();
+  scroll->cordinate = Cordinates::y;
+  scroll->scrollSpeed = 0.05f;
+
+  GameObject* table = kit::Node("Turntable", nullptr, Vec3(0, 0, 0));
+  kit::Visual("Plate", table, meshes::Cylinder(), kit::Mat(kit::Rgb(200, 205, 215), "metal"),
+              Vec3(0, 0.1f, 0), Vec3(0), Vec3(4.6f, 0.2f, 4.6f));
+  for (int i = 0; i < 4; ++i) {
+    const float a = 90.0f * i;
+    const float rad = a * kPi / 180;
+    GarageRider("Rider" + std::to_string(i + 1), table, i,
+                Vec3(1.45f * std::sin(rad), 0.2f, 1.45f * std::cos(rad)), a + 180);
+  }
+  auto* turn = table->AddComponent<RotateScript>();
+  turn->speed = 30;
+  // The turntable spins from the start; the button below switches it.
+  Ref<RotateScript> turnRef(turn);
+  table->AddComponent<StartEvent>()->action = [turnRef] {
+    if (turnRef) turnRef->RotateCar(true);
+  };
+
+  // A beacon over the front rider that flashes a while after the screen opens.
+  GameObject* beacon = kit::Visual("Beacon", nullptr, meshes::Cone(), kit::Glow(kit::Rgb(255, 220, 80)),
+                                   Vec3(0, 2.6f, -1.4f), Vec3(180, 0, 0), Vec3(0.35f, 0.5f, 0.35f));
+  beacon->AddComponent<BlinkScript>();
+
+  GameObject* canvas = CanvasRoot();
+  Label("Title", canvas, "GARAGE", Vec2(0, 780), 110, kGold);
+  Label("Hint", canvas, "Your riders, ready for the slide", Vec2(0, 680), 48, kCaption);
+
+  Button* back = TextButton("Back", canvas, Vec2(-250, -800), Vec2(420, 160), "button_blue", "BACK");
+  back->AddClickHandler([] { Scenes::Load("MainMenu"); });
+  Button* spin = TextButton("Spin", canvas, Vec2(250, -800), Vec2(420, 160), "button_yellow", "SPIN");
+  spin->AddClickHandler([turnRef] {
+    if (turnRef) turnRef->RotateCar(!turnRef->canRotate);
+  });
+}
+
+// ---- "Prefabs/Music" ----
+
+GameObject* BuildMusic() {
+  GameObject* music = Objects::Create("Music");
+  music->SetTag("Music");
+  auto* src = music->AddComponent<AudioSource>();
+  src->clip = "menu_music";
+  src->loop = true;
+  src->playOnAwake = true;
+  src->volume = 0.7f;
+  return music;
+}
+
+}  // namespace
+
+void RegisterMenuScenes() {
+  Templates::Register("Prefabs/Music", Template{"Music", BuildMusic});
+  Scenes::Register("Boot", 0, BuildBoot);
+  Scenes::Register("MainMenu", 1, BuildMainMenu);
+  Scenes::Register("LoadingScene", 2, BuildLoading);
+  Scenes::Register("SelectionScene", 3, BuildSelection);
+  Scenes::Register("LevelSelection", 4, BuildSelection);
+  Scenes::Register("Garage", 6, BuildGarage);
+}
+
+}  // namespace flume
