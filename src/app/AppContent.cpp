@@ -1,15 +1,11 @@
 // What a session registers on its engine: the game (scenes, templates and the
-// run-state record for state dumps) when it is linked in, and the demo scene.
+// run-state record for state dumps) and the engine demo scene.
 
 #include "app/DemoScene.h"
 #include "app/Session.h"
 #include "app/StateDump.h"
 #include "core/Constansts.h"
-
-#if __has_include("scenes/GameContent.h")
 #include "scenes/GameContent.h"
-#define FLUME_APP_HAS_GAME_CONTENT 1
-#endif
 
 namespace flume {
 
@@ -31,9 +27,7 @@ nlohmann::ordered_json ConstanstsFields() {
 }  // namespace
 
 void RegisterAppContent() {
-#ifdef FLUME_APP_HAS_GAME_CONTENT
   RegisterGameContent();
-#endif
   SetConstanstsProvider(ConstanstsFields);
   RegisterDemoScene();
 }
