@@ -2,7 +2,8 @@
 // Small scene pieces for the run-core and rider-control tests: a rider with
 // its body, tube, camera rig, animators and a path mover on a straight path,
 // touch and key input for one frame, and a fixture that clears the
-// process-wide run state around every test.
+// process-wide run state around every test. Kept in their own namespace so
+// they never clash with the hazard tests' helpers in the same program.
 
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "platform/EngineFixture.h"
 #include "platform/WaypointPath.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 
 inline void ResetRunState() {
   Constansts::isGameStarted = false;
@@ -116,4 +117,4 @@ inline Rider MakeRider(const std::string& name, float speed = 8, bool active = t
   return r;
 }
 
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

@@ -6,7 +6,7 @@
 #include "core/Test2.h"
 #include "core/TestCompression.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 using LeftoversTest = CoreTest;
@@ -36,4 +36,4 @@ TEST_F(LeftoversTest, TestPlacesWhenCreatedAndTest2BeforeItsFirstFrame) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

@@ -7,7 +7,7 @@
 #include "core/CountDownScript.h"
 #include "core/HelpScript.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 class OverlayTest : public CoreTest {
@@ -98,4 +98,4 @@ TEST_F(OverlayTest, RevealStartsWithTheFirstActivation) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

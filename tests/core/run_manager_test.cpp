@@ -12,7 +12,7 @@
 #include "core/ScoreScript.h"
 #include "core/SlideScript.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 class RunManagerTest : public CoreTest {
@@ -245,4 +245,4 @@ TEST_F(RunManagerTest, EmptyCountdownOverlayStillStartsTheRun) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

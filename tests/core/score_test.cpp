@@ -4,7 +4,7 @@
 #include "Fixtures.h"
 #include "core/ScoreScript.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 // Stands in for the pause dialog: counts the two messages the HUD sends and,
@@ -169,4 +169,4 @@ TEST_F(ScoreTest, PausedCrashedOrOverStopsScoreAndKey) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

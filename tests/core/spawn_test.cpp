@@ -7,7 +7,7 @@
 #include "core/GameManagerScript.h"
 #include "core/SlideScript.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 // nextPatchPos authored per template; template 3's has an x so that its
@@ -150,4 +150,4 @@ TEST_F(SpawnTest, PatchWithoutAPathYieldsNone) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

@@ -5,7 +5,7 @@
 
 #include "Fixtures.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 enum class Lean { Straight, Left, Right };
@@ -290,4 +290,4 @@ TEST_F(SteeringTest, RunCharacterStartsThePathMoverHalfASecondLater) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore

@@ -4,7 +4,7 @@
 
 #include "Fixtures.h"
 
-namespace flume::testing {
+namespace flume::testing::runcore {
 namespace {
 
 class SwipeTest : public CoreTest {
@@ -135,4 +135,4 @@ TEST_F(SwipeTest, OnlyTheFirstFingerCounts) {
 }
 
 }  // namespace
-}  // namespace flume::testing
+}  // namespace flume::testing::runcore
