@@ -1,0 +1,64 @@
+#pragma once
+// The SDL2 window (or, for --offscreen, a window of SDL's offscreen video
+// driver, which renders through EGL without a display) with its OpenGL 3.3
+// core context, the renderers and the screen capture. Both the play loop and
+// the render benchmark open one.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "desktop/Capture.h"
+#include "desktop/SceneRenderer.h"
+#include "desktop/UiRenderer.h"
+
+namespace flume {
+
+inline constexpr int kDefaultWindowWidth = 540;
+inline constexpr int kDefaultWindowHeight = 960;
+
+class DesktopWindow {
+ public:
+  DesktopWindow() = default;
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Opens the window and GL; on failure returns false with the process exit
+  // code and a message for the player (without the "flume: " prefix).
+  bool Open(const AppOptions& options, int* exitCode, std::string* message);
+
+  SDL_Window* window() const { return window_; }
+  bool offscreen() const { return offscreen_; }
+  void DrawableSize(int* w, int* h) const;
+  void WindowSize(int* w, int* h) const;
+  // Renders the engine's scene and UI into the back buffer and writes the
+  // captures asked for in this frame.
+  void Render(Engine& engine);
+  void Swap();
+  void ToggleFullscreen();
+  // Applies the application settings: vertical sync and the screen saver.
+  void ApplySettings(const ApplicationState& app);
+
+  PngCapture& capture() { return *capture_; }
+  const RenderStats& sceneStats() const { return sceneStats_; }
+  const UiStats& uiStats() const { return uiStats_; }
+  std::string rendererName() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  bool offscreen_ = false;
+  bool sdlStarted_ = false;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<PngCapture> capture_;
+  RenderStats sceneStats_;
+  UiStats uiStats_;
+  int appliedVSync_ = -100;
+  int appliedSleep_ = -100;
+};
+
+}  // namespace flume

@@ -1,0 +1,154 @@
+#include "desktop/RenderBench.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "app/Session.h"
+#include "core/Constansts.h"
+#include "core/PowerupHandlerScript.h"
+#include "desktop/DesktopWindow.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace flume {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kShieldEvery = 5;   // seconds of run time between pick-ups
+constexpr double kSteerEvery = 0.9;  // seconds between lean changes
+constexpr double kDefaultBenchSeconds = 60;
+constexpr double kTargetP99Ms = 16.7;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+double Percentile(std::vector<double> v, double percent) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double rank = std::ceil(percent / 100.0 * static_cast<double>(v.size()));
+  const size_t i = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(v.size()))) - 1;
+  return v[i];
+}
+
+int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
+  AppOptions options = given;
+  if (options.scene.empty()) options.scene = "Level";
+  if (options.seconds <= 0 && options.frames == 0) options.seconds = kDefaultBenchSeconds;
+  if (!given.seedGiven) {
+    options.seedGiven = true;
+    options.seed = 1;
+  }
+  // The player's own settings are not touched by a measurement.
+  options.settingsPath.clear();
+
+  SessionBackends backends;
+  backends.capture = &window.capture();
+  SessionError error;
+  std::unique_ptr<Session> session;
+  try {
+    session = Session::Create(options, backends, &error);
+  } catch (const std::exception& e) {
+    Diagnostic(std::string("starting the benchmark failed: ") + e.what());
+    return 1;
+  }
+  if (!session) {
+    Diagnostic(error.message);
+    return error.exitCode;
+  }
+  Engine& engine = session->engine();
+
+  Clock::duration renderTime{};
+  engine.onRender = [&] {
+    const auto t0 = Clock::now();
+    window.Render(engine);
+    glFinish();
+    renderTime = Clock::now() - t0;
+  };
+
+  // The driver: steer and renew the shield at the start of frames, before
+  // the game's scripts run (after the input script, if any).
+  double nextShield = 0, nextSteer = 0;
+  int steer = 0, crashes = 0;
+  bool wasCrashed = false;
+  const char* const kSteps[] = {"a", "s", "d", "s"};
+  auto previous = engine.onFrameStart;
+  engine.onFrameStart = [&, previous] {
+    if (previous) previous();
+    const double t = engine.time().unscaledTime;
+    if (!Constansts::isGameStarted) return;
+    if (t >= nextShield) {
+      nextShield = t + kShieldEvery;
+      if (GameObject* player = Objects::FindWithTag("Player"))
+        if (auto* handler = player->GetComponent<PowerupHandlerScript>()) handler->PowerupCollected("Shield");
+    }
+    if (t >= nextSteer) {
+      nextSteer = t + kSteerEvery;
+      InputFrame in = engine.input();
+      in.keysDown.push_back(kSteps[steer++ % 4]);
+      engine.SetInput(in);
+    }
+  };
+
+  std::vector<double> frameMs, renderMs, draws, tris;
+  const auto dt = static_cast<float>(options.dt);
+  int w = 0, h = 0;
+  window.DrawableSize(&w, &h);
+  try {
+    for (;;) {
+      InputFrame in;
+      in.screenSize = Vec2(w, h);
+      engine.SetInput(in);
+      const auto t0 = Clock::now();
+      const bool more = session->Step(dt);
+      const auto t1 = Clock::now();
+      frameMs.push_back(Ms(t1 - t0));
+      renderMs.push_back(Ms(renderTime));
+      draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
+      tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
+      if (Constansts::isCrashed && !wasCrashed) ++crashes;
+      wasCrashed = Constansts::isCrashed;
+      window.Swap();
+      if (!more) break;
+    }
+  } catch (const std::exception& e) {
+    Diagnostic(std::string("the benchmark failed: ") + e.what());
+    return 1;
+  }
+
+  BenchSummary s;
+  s.frames = frameMs.size();
+  s.medianMs = Percentile(frameMs, 50);
+  s.p99Ms = Percentile(frameMs, 99);
+  s.maxMs = *std::max_element(frameMs.begin(), frameMs.end());
+  s.renderMedianMs = Percentile(renderMs, 50);
+  s.renderP99Ms = Percentile(renderMs, 99);
+  auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+  };
+  s.meanDrawCalls = mean(draws);
+  s.maxDrawCalls = *std::max_element(draws.begin(), draws.end());
+  s.meanTriangles = mean(tris);
+  s.maxTriangles = *std::max_element(tris.begin(), tris.end());
+
+  std::printf("render benchmark: scene %s, %dx%d, %zu frames of %.4f s, %s\n", options.scene.c_str(), w, h,
+              s.frames, options.dt, window.rendererName().c_str());
+  std::printf("frame time (ms): median %.2f, p99 %.2f, max %.2f (drawing alone: median %.2f, p99 %.2f)\n",
+              s.medianMs, s.p99Ms, s.maxMs, s.renderMedianMs, s.renderP99Ms);
+  std::printf("draw calls per frame: mean %.0f, max %.0f; triangles per frame: mean %.0f, max %.0f\n",
+              s.meanDrawCalls, s.maxDrawCalls, s.meanTriangles, s.maxTriangles);
+  std::printf("crashes during the run: %d\n", crashes);
+  std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, s.p99Ms <= kTargetP99Ms ? "met" : "missed");
+  return 0;
+}
+
+}  // namespace flume

@@ -1,0 +1,386 @@
+#include "desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "desktop/GlUtil.h"
+#include "scenes/Textures.h"
+
+namespace flume {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec2 uTexScale;
+uniform vec2 uTexOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uTexScale + uTexOffset;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform float uUseTex;
+uniform vec3 uLightDir;     // the direction the light travels
+uniform vec3 uLightColor;   // colour x intensity
+uniform vec3 uAmbient;
+uniform float uEmission;
+uniform float uUnlit;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;          // start, end
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor * vColor;
+  if (uUseTex > 0.5) base *= texture(uTex, vUv);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  // Wrapped diffuse and a sky/ground ambient keep the shading soft and bright.
+  float ndl = dot(n, -uLightDir);
+  float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+  vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
+  vec3 lit = ambient + uLightColor * diffuse;
+  // A soft highlight.
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(v - uLightDir);
+  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.25;
+  vec3 rgb = base.rgb * lit + spec * uLightColor + base.rgb * uEmission;
+  rgb = mix(rgb, base.rgb, uUnlit);
+  float dist = length(uCamPos - vWorld);
+  float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  rgb = mix(rgb, uFogColor, fog);
+  fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = dir.y;
+  vec3 rgb = up >= 0.0 ? mix(uHorizon, uTop, pow(up, 0.55)) : mix(uHorizon, uFogColor * 0.92, min(-up * 4.0, 1.0));
+  fragColor = vec4(rgb, 1.0);
+}
+)";
+
+struct Vertex {
+  float pos[3];
+  float normal[3];
+  float uv[2];
+  uint8_t color[4];
+};
+
+uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [key, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
+  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+}
+
+bool SceneRenderer::Init(std::string* error) {
+  meshProgram_ = gl::BuildProgram(kMeshVs, kMeshFs, error);
+  if (!meshProgram_) return false;
+  skyProgram_ = gl::BuildProgram(kSkyVs, kSkyFs, error);
+  if (!skyProgram_) return false;
+  auto U = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
+  u_ = {U("uModel"),    U("uViewProj"),  U("uNormalMat"), U("uColor"),    U("uUseTex"),
+        U("uTex"),      U("uTexScale"),  U("uTexOffset"), U("uLightDir"), U("uLightColor"),
+        U("uAmbient"),  U("uEmission"),  U("uUnlit"),     U("uCamPos"),   U("uFogColor"),
+        U("uFog"),      -1};
+  auto S = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
+  sky_ = {S("uInvViewProj"), S("uTop"), S("uHorizon"), S("uFogColor")};
+  glGenVertexArrays(1, &skyVao_);
+  const unsigned char white[4] = {255, 255, 255, 255};
+  whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
+  return true;
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+  auto it = meshes_.find(mesh.get());
+  if (it != meshes_.end()) {
+    // The same address may belong to a new mesh once the old one is gone.
+    if (!it->second.source.expired() && it->second.source.lock() == mesh) return &it->second;
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    meshes_.erase(it);
+  }
+  const Mesh& m = *mesh;
+  if (m.positions.empty() || m.indices.empty()) return nullptr;
+  std::vector<Vertex> verts(m.positions.size());
+  for (size_t i = 0; i < verts.size(); ++i) {
+    Vertex& v = verts[i];
+    std::memcpy(v.pos, &m.positions[i], sizeof v.pos);
+    const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+    std::memcpy(v.normal, &n, sizeof v.normal);
+    const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+    std::memcpy(v.uv, &uv, sizeof v.uv);
+    const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1);
+    v.color[0] = Unorm(c.x);
+    v.color[1] = Unorm(c.y);
+    v.color[2] = Unorm(c.z);
+    v.color[3] = Unorm(c.w);
+  }
+  // Indices past the vertex array would read out of bounds: drop such triangles.
+  std::vector<uint32_t> idx;
+  idx.reserve(m.indices.size());
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    if (m.indices[i] >= verts.size() || m.indices[i + 1] >= verts.size() || m.indices[i + 2] >= verts.size())
+      continue;
+    idx.insert(idx.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+  }
+  GpuMesh g;
+  g.source = mesh;
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+  g.indexCount = static_cast<GLsizei>(idx.size());
+  auto [pos, inserted] = meshes_.emplace(mesh.get(), std::move(g));
+  return &pos->second;
+}
+
+GLuint SceneRenderer::TextureFor(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  textures::TextureImage img = textures::Generate(name);
+  GLuint tex = img.empty() ? whiteTex_ : gl::UploadRgba(img.width, img.height, img.rgba.data(), true, true);
+  if (img.empty()) Diagnostic("unknown texture \"" + name + "\"; drawing the material's colour alone");
+  textures_.emplace(name, tex);
+  return tex;
+}
+
+void SceneRenderer::SweepMeshes() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
+  if (!obj.activeInHierarchy() || obj.destroyRequested()) return;
+  for (const auto& c : obj.components()) {
+    Component* comp = c.get();
+    if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+      if (!r->enabled || !r->mesh) continue;
+      const GpuMesh* g = MeshFor(r->mesh);
+      if (!g || g->indexCount == 0) continue;
+      const Mat4& model = obj.transform().localToWorld();
+      const float depth = (view * model[3]).z;
+      for (const Material& m : r->materials) {
+        if (m.color.w <= 0.001f && m.transparent) continue;
+        (m.transparent ? transparent_ : opaque_).push_back(Draw{&m, g, model, depth});
+      }
+    } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
+      lights_.push_back(l);
+    }
+  }
+  for (GameObject* ch : obj.children()) Collect(*ch, view);
+}
+
+void SceneRenderer::DrawSky(const Mat4& invViewProj, const RenderEnvironment& env) {
+  glUseProgram(skyProgram_);
+  glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &invViewProj[0][0]);
+  glUniform3fv(sky_.top, 1, &env.skyTop[0]);
+  glUniform3fv(sky_.horizon, 1, &env.skyHorizon[0]);
+  glUniform3fv(sky_.fogColor, 1, &env.fogColor[0]);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
+  stats = {};
+  glViewport(0, 0, width, height);
+  const RenderEnvironment& env = engine.environment();
+  glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Camera* cam = Camera::main();
+  if (!cam) {
+    // No main camera: the first active camera of the scene, if any.
+    std::vector<GameObject*> stack(engine.roots().rbegin(), engine.roots().rend());
+    while (!stack.empty() && !cam) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (!o->activeInHierarchy()) continue;
+      cam = o->GetComponent<Camera>();
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  if (!cam || width <= 0 || height <= 0) return;  // nothing to see: the UI alone
+
+  const Transform& ct = cam->gameObject().transform();
+  const Vec3 camPos = ct.position();
+  const Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(ct.rotation());
+  const Mat4 view = glm::inverse(camWorld);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect,
+                                         std::max(cam->nearClip, 0.001f), cam->farClip);
+  const Mat4 viewProj = proj * view;
+
+  DrawSky(glm::inverse(viewProj), env);
+
+  opaque_.clear();
+  transparent_.clear();
+  lights_.clear();
+  for (GameObject* r : engine.roots()) Collect(*r, view);
+  if (++frames_ % 120 == 0) SweepMeshes();
+
+  Vec3 lightDir = glm::normalize(Vec3(0.3f, -1, 0.5f));
+  Vec3 lightColor(1);
+  if (!lights_.empty()) {
+    const DirectionalLight* l = lights_.front();
+    lightDir = glm::normalize(l->gameObject().transform().forward());
+    lightColor = l->color * l->intensity;
+  }
+
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniform3fv(u_.lightDir, 1, &lightDir[0]);
+  glUniform3fv(u_.lightColor, 1, &lightColor[0]);
+  glUniform3fv(u_.ambient, 1, &env.ambient[0]);
+  glUniform3fv(u_.camPos, 1, &camPos[0]);
+  glUniform3fv(u_.fogColor, 1, &env.fogColor[0]);
+  glUniform2f(u_.fog, env.fogStart, env.fogEnd);
+  glUniform1i(u_.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+
+  // Opaque draws grouped by texture and mesh, to spare state changes.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
+    if (a.material->texture != b.material->texture) return a.material->texture < b.material->texture;
+    return a.mesh < b.mesh;
+  });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+
+  const std::string* boundTexName = nullptr;
+  const GpuMesh* boundMesh = nullptr;
+  GLenum frontFace = 0;
+  auto draw = [&](const Draw& d) {
+    const Material& m = *d.material;
+    if (!boundTexName || *boundTexName != m.texture) {
+      glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(m.texture));
+      glUniform1f(u_.useTex, m.texture.empty() ? 0.0f : 1.0f);
+      boundTexName = &m.texture;
+    }
+    const glm::mat3 m3(d.model);
+    // A mirrored transform turns the triangles' winding round.
+    const GLenum ff = glm::determinant(m3) < 0 ? GL_CCW : GL_CW;
+    if (ff != frontFace) {
+      glFrontFace(ff);
+      frontFace = ff;
+    }
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+    glUniformMatrix4fv(u_.model, 1, GL_FALSE, &d.model[0][0]);
+    glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
+    glUniform4fv(u_.color, 1, &m.color[0]);
+    glUniform2fv(u_.texScale, 1, &m.textureScale[0]);
+    const Vec2 offset = m.GetTextureOffset("_MainTex");
+    glUniform2fv(u_.texOffset, 1, &offset[0]);
+    glUniform1f(u_.emission, m.emission);
+    glUniform1f(u_.unlit, m.unlit ? 1.0f : 0.0f);
+    if (d.mesh != boundMesh) {
+      glBindVertexArray(d.mesh->vao);
+      boundMesh = d.mesh;
+    }
+    glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += d.mesh->indexCount / 3;
+  };
+
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const Draw& d : opaque_) draw(d);
+
+  if (!transparent_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Draw& d : transparent_) draw(d);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  stats.meshesUploaded = static_cast<int>(meshes_.size());
+}
+
+}  // namespace flume

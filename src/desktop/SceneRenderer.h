@@ -1,0 +1,76 @@
+#pragma once
+// Draws the scene tree with OpenGL 3.3: mesh renderers with their own
+// material instances (colour, procedural texture with scale and the
+// "_MainTex" offset, transparency, emission, unlit), one directional light,
+// ambient light, distance fog and a sky gradient, seen from the main camera.
+//
+// World space is left-handed: x right, y up, z forward, and the camera looks
+// along its +z. Meshes are uploaded once each, cached by the shared mesh they
+// come from, and freed when that mesh is gone; textures are made once by name.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace flume {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
+  int meshesUploaded = 0;  // distinct meshes resident on the GPU
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Needs a current GL context; false with *error when the shaders fail.
+  bool Init(std::string* error);
+  // Clears and draws the 3D scene into the bound framebuffer of the given size.
+  void Render(Engine& engine, int width, int height, RenderStats& stats);
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+  };
+  struct Draw {
+    const Material* material;
+    const GpuMesh* mesh;
+    Mat4 model;
+    float depth;  // view-space distance, for sorting transparent draws
+  };
+
+  const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  GLuint TextureFor(const std::string& name);
+  void Collect(GameObject& obj, const Mat4& view);
+  void DrawSky(const Mat4& invViewProj, const RenderEnvironment& env);
+  void SweepMeshes();
+
+  GLuint meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  struct {
+    GLint model, viewProj, normalMat, color, useTex, tex, texScale, texOffset, lightDir, lightColor,
+        ambient, emission, unlit, camPos, fogColor, fog, useVertexColor;
+  } u_{};
+  struct {
+    GLint invViewProj, top, horizon, fogColor;
+  } sky_{};
+  std::map<const Mesh*, GpuMesh> meshes_;
+  std::map<std::string, GLuint, std::less<>> textures_;
+  GLuint whiteTex_ = 0;
+  std::vector<Draw> opaque_, transparent_;
+  std::vector<DirectionalLight*> lights_;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace flume

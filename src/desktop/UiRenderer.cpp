@@ -1,0 +1,318 @@
+#include "desktop/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/GlUtil.h"
+#include "platform/Log.h"
+#include "scenes/Sprites.h"
+
+namespace flume {
+
+namespace {
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aTint;  // premultiplied
+layout(location = 3) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vTint;
+flat out float vMode;
+void main() {
+  vUv = aUv;
+  vTint = aTint;
+  vMode = aMode;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vTint;
+flat in float vMode;
+uniform sampler2D uSprite;  // premultiplied RGBA
+uniform sampler2D uGlyphs;  // coverage in red
+out vec4 fragColor;
+void main() {
+  if (vMode > 0.5) fragColor = vTint * texture(uGlyphs, vUv).r;
+  else fragColor = vTint * texture(uSprite, vUv);
+}
+)";
+
+// Caps of DejaVu Sans stand 0.73 em high: centring them centres a label.
+constexpr float kCapHeight = 0.73f;
+
+struct Line {
+  std::u32string text;
+  float width = 0;  // canvas units
+};
+
+}  // namespace
+
+std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, float pixelScale) {
+  std::vector<TextQuad> quads;
+  if (!font.ready() || text.text.empty() || text.fontSize <= 0) return quads;
+  const int bucket = FontAtlas::BucketFor(text.fontSize * pixelScale);
+  const float k = text.fontSize / static_cast<float>(bucket);  // canvas units per bucket pixel
+  const std::u32string all = DecodeUtf8(text.text);
+
+  auto advanceOf = [&](char32_t c) {
+    const GlyphInfo* g = font.Glyph(text.bold, bucket, c);
+    return g ? g->advance * k : 0.0f;
+  };
+  // Break into lines at '\n', then wrap at word boundaries to the box width.
+  std::vector<Line> lines;
+  std::u32string para;
+  auto flushPara = [&] {
+    Line cur;
+    size_t i = 0;
+    while (i <= para.size()) {
+      size_t j = para.find(U' ', i);
+      if (j == std::u32string::npos) j = para.size();
+      const std::u32string word = para.substr(i, j - i);
+      float w = 0;
+      for (char32_t c : word) w += advanceOf(c);
+      const float space = cur.text.empty() ? 0 : advanceOf(U' ');
+      if (box.x > 0 && !cur.text.empty() && cur.width + space + w > box.x) {
+        lines.push_back(cur);
+        cur = Line{};
+      }
+      if (!cur.text.empty()) {
+        cur.text += U' ';
+        cur.width += advanceOf(U' ');
+      }
+      cur.text += word;
+      cur.width += w;
+      i = j + 1;
+    }
+    lines.push_back(cur);
+    para.clear();
+  };
+  for (char32_t c : all) {
+    if (c == U'\n') flushPara();
+    else if (c != U'\r') para += c;
+  }
+  flushPara();
+
+  const float lineH = font.LineHeight(text.bold, bucket) * k;
+  const float firstBaseline = (lines.size() - 1) * lineH * 0.5f - kCapHeight * text.fontSize * 0.5f;
+  const float inv = 1.0f / FontAtlas::kAtlasSize;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& line = lines[li];
+    float pen = text.align == TextAlign::Left    ? -box.x * 0.5f
+                : text.align == TextAlign::Right ? box.x * 0.5f - line.width
+                                                 : -line.width * 0.5f;
+    const float baseline = firstBaseline - li * lineH;
+    for (char32_t c : line.text) {
+      const GlyphInfo* gp = font.Glyph(text.bold, bucket, c);
+      if (!gp) continue;
+      const GlyphInfo g = *gp;
+      if (g.w > 0 && g.h > 0) {
+        TextQuad q;
+        q.lo = Vec2(pen + g.bearingX * k, baseline + (g.bearingY - g.h) * k);
+        q.hi = q.lo + Vec2(g.w * k, g.h * k);
+        q.uvLo = Vec2(g.x * inv, (g.y + g.h) * inv);
+        q.uvHi = Vec2((g.x + g.w) * inv, g.y * inv);
+        quads.push_back(q);
+      }
+      pen += g.advance * k;
+    }
+  }
+  return quads;
+}
+
+UiRenderer::~UiRenderer() {
+  for (auto& [name, s] : sprites_) glDeleteTextures(1, &s.tex);
+  if (fontTex_) glDeleteTextures(1, &fontTex_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+}
+
+bool UiRenderer::Init(std::string* error) {
+  program_ = gl::BuildProgram(kUiVs, kUiFs, error);
+  if (!program_) return false;
+  uScreen_ = glGetUniformLocation(program_, "uScreen");
+  uSprite_ = glGetUniformLocation(program_, "uSprite");
+  uGlyphs_ = glGetUniformLocation(program_, "uGlyphs");
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, mode)));
+  glBindVertexArray(0);
+
+  std::string fontError;
+  fontReady_ = font_.Init(&fontError);
+  if (!fontReady_) Diagnostic("texts will not be drawn: " + fontError);
+  glGenTextures(1, &fontTex_);
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return true;
+}
+
+const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second;
+  sprites::SpriteImage img = sprites::Generate(name);
+  // Premultiplied, so that filtering at the edges does not darken them.
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    const unsigned a = img.rgba[i + 3];
+    for (int k = 0; k < 3; ++k) img.rgba[i + k] = static_cast<uint8_t>((img.rgba[i + k] * a + 127) / 255);
+  }
+  SpriteTex s;
+  s.tex = gl::UploadRgba(img.width, img.height, img.rgba.data(), img.border == 0, false);
+  s.w = img.width;
+  s.h = img.height;
+  s.border = img.border;
+  s.borderCanvas = img.borderCanvas;
+  return sprites_.emplace(name, s).first->second;
+}
+
+void UiRenderer::Bind(GLuint tex) {
+  if (tex == batchTex_) return;
+  Flush();
+  batchTex_ = tex;
+}
+
+void UiRenderer::Flush() {
+  if (batch_.empty()) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, batchTex_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+  if (stats_) ++stats_->drawCalls;
+  batch_.clear();
+}
+
+void UiRenderer::Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode) {
+  auto px = [&](Vec2 p) {
+    const glm::vec3 c = m * glm::vec3(p, 1);
+    return origin_ + fit_ * Vec2(c);
+  };
+  const Vec2 a = px(lo), b = px(Vec2(hi.x, lo.y)), c = px(hi), d = px(Vec2(lo.x, hi.y));
+  const Vertex va{a.x, a.y, uvLo.x, uvLo.y, tint.x, tint.y, tint.z, tint.w, mode};
+  const Vertex vb{b.x, b.y, uvHi.x, uvLo.y, tint.x, tint.y, tint.z, tint.w, mode};
+  const Vertex vc{c.x, c.y, uvHi.x, uvHi.y, tint.x, tint.y, tint.z, tint.w, mode};
+  const Vertex vd{d.x, d.y, uvLo.x, uvHi.y, tint.x, tint.y, tint.z, tint.w, mode};
+  batch_.insert(batch_.end(), {va, vb, vc, va, vc, vd});
+  if (stats_) ++stats_->quads;
+}
+
+void UiRenderer::DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint) {
+  if (!o.activeInHierarchy() || o.destroyRequested()) return;
+  const Transform& t = o.transform();
+  const Vec3 lp = t.localPosition(), ls = t.localScale();
+  const Vec3 xAxis = t.localRotation() * Vec3(1, 0, 0);
+  const float angle = std::atan2(xAxis.y, xAxis.x);
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  // Column-major: translate * rotate * scale.
+  const glm::mat3 local(glm::vec3(cs * ls.x, sn * ls.x, 0), glm::vec3(-sn * ls.y, cs * ls.y, 0),
+                        glm::vec3(lp.x, lp.y, 1));
+  const glm::mat3 m = parent * local;
+  const UIRect* rect = o.GetComponent<UIRect>();
+  const Vec2 size = rect ? rect->size : Vec2(0);
+  (void)parentTint;
+
+  if (const Image* img = o.GetComponent<Image>(); img && img->enabled && img->color.w > 0.001f && rect) {
+    const SpriteTex& s = SpriteFor(img->sprite.empty() ? std::string("white") : img->sprite);
+    Bind(s.tex);
+    const Vec4 tint(Vec3(img->color) * img->color.w, img->color.w);
+    const Vec2 half = size * 0.5f;
+    if (s.border > 0 && s.borderCanvas > 0) {
+      // Nine slices: corners keep their size, shrunk only when the element is smaller.
+      const float b = std::min({s.borderCanvas, std::abs(size.x) * 0.5f, std::abs(size.y) * 0.5f});
+      const float xs[4] = {-half.x, -half.x + b, half.x - b, half.x};
+      const float ys[4] = {-half.y, -half.y + b, half.y - b, half.y};
+      const float bu = static_cast<float>(s.border) / s.w, bv = static_cast<float>(s.border) / s.h;
+      const float us[4] = {0, bu, 1 - bu, 1};
+      const float vs[4] = {0, bv, 1 - bv, 1};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+          Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]),
+               Vec2(us[i + 1], vs[j + 1]), tint, 0);
+        }
+    } else {
+      Quad(m, -half, half, Vec2(0), Vec2(1), tint, 0);
+    }
+  }
+  if (const Text* txt = o.GetComponent<Text>(); txt && fontReady_ && txt->color.w > 0.001f && !txt->text.empty()) {
+    const float scale = std::sqrt(std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0]));
+    const uint64_t gen = font_.generation();
+    std::vector<TextQuad> quads = LayoutText(font_, *txt, size, fit_ * scale);
+    if (font_.generation() != gen) quads = LayoutText(font_, *txt, size, fit_ * scale);
+    if (font_.dirty()) {
+      Flush();
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, fontTex_);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED,
+                      GL_UNSIGNED_BYTE, font_.pixels().data());
+      font_.MarkUploaded();
+    }
+    const Vec4 tint(Vec3(txt->color) * txt->color.w, txt->color.w);
+    for (const TextQuad& q : quads) Quad(m, q.lo, q.hi, q.uvLo, q.uvHi, tint, 1);
+    if (stats_) ++stats_->textLabels;
+  }
+  for (GameObject* c : o.children()) DrawElement(*c, m, parentTint);
+}
+
+void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
+  stats = {};
+  stats_ = &stats;
+  std::vector<std::pair<int, GameObject*>> canvases;
+  std::vector<GameObject*> stack(engine.roots().rbegin(), engine.roots().rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+    if (auto* c = o->GetComponent<Canvas>()) {
+      canvases.push_back({c->sortOrder, o});
+      continue;
+    }
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+  }
+  if (canvases.empty()) return;
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+
+  fit_ = std::min(width / kCanvasWidth, height / kCanvasHeight);
+  origin_ = Vec2(width, height) * 0.5f;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(uSprite_, 0);
+  glUniform1i(uGlyphs_, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  batchTex_ = 0;
+  for (auto& [order, canvas] : canvases)
+    for (GameObject* c : canvas->children()) DrawElement(*c, glm::mat3(1), Vec4(1));
+  Flush();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  stats_ = nullptr;
+}
+
+}  // namespace flume

@@ -1,0 +1,78 @@
+#pragma once
+// The UI pass: every active canvas (by sort order, then scene order) drawn
+// over the 3D view, its 1080 x 1920 reference canvas fitted inside the window
+// and centred, just as touches are mapped onto it. Images draw their
+// procedural sprite (nine-sliced where it has a border) tinted by their
+// colour; texts are laid out in their rectangle (wrapped at its width, lines
+// centred vertically) with the FreeType atlas.
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/Font.h"
+#include "platform/Engine.h"
+
+namespace flume {
+
+struct UiStats {
+  int drawCalls = 0;
+  int quads = 0;
+  int textLabels = 0;
+};
+
+// One laid-out glyph quad, in canvas units relative to the text's centre.
+struct TextQuad {
+  Vec2 lo, hi;        // corners (lo: bottom-left)
+  Vec2 uvLo, uvHi;    // atlas coordinates (0..1), uvLo at lo
+};
+
+// Lays `text` out in a box of `box` canvas units, glyphs rendered at
+// `pixelScale` pixels per canvas unit; returns the quads (canvas units, centre
+// origin, y up). Public for tests.
+std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, float pixelScale);
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Needs a current GL context; the font may fail (texts are then skipped,
+  // with one diagnostic) but the shaders must not.
+  bool Init(std::string* error);
+  void Render(Engine& engine, int width, int height, UiStats& stats);
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    float r, g, b, a;  // premultiplied tint
+    float mode;        // 0: sprite RGBA, 1: glyph coverage
+  };
+  struct SpriteTex {
+    GLuint tex = 0;
+    int w = 0, h = 0, border = 0;
+    float borderCanvas = 0;
+  };
+  const SpriteTex& SpriteFor(const std::string& name);
+  void DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint);
+  void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
+  void Bind(GLuint tex);
+  void Flush();
+
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, fontTex_ = 0;
+  GLint uScreen_ = -1, uSprite_ = -1, uGlyphs_ = -1;
+  std::map<std::string, SpriteTex, std::less<>> sprites_;
+  FontAtlas font_;
+  bool fontReady_ = false;
+  std::vector<Vertex> batch_;
+  GLuint batchTex_ = 0;
+  float fit_ = 1;  // pixels per canvas unit
+  Vec2 origin_{0};
+  UiStats* stats_ = nullptr;
+};
+
+}  // namespace flume
