@@ -2,6 +2,8 @@
 
 namespace flume {
 
+static_assert(static_cast<size_t>(SoundOp::SetVolume) == 5, "one count per sound operation");
+
 void RecordingAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) {
   const auto i = static_cast<size_t>(op);
   if (i < counts_.size()) ++counts_[i];

@@ -91,14 +91,17 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
     if (s->player_->program().hasDump() && !s->trace_)
       Diagnostic("the script dumps state but there is no --trace to receive it");
     ScriptPlayer* player = s->player_.get();
-    engine.onFrameStart = [player, &engine] { player->BeginFrame(engine); };
+    // After a setup hook's own frame-start work (the stand-ins' answers), if any.
+    auto before = std::move(engine.onFrameStart);
+    engine.onFrameStart = [before, player, &engine] {
+      if (before) before();
+      player->BeginFrame(engine);
+    };
   }
+  // The screen of a run without a window until a front end says otherwise.
   InputFrame screen;
-  if (options.width > 0 && options.height > 0) {
-    screen.screenSize = Vec2(options.width, options.height);
-  } else if (options.mode != RunMode::Windowed) {
-    screen.screenSize = Vec2(kHeadlessDefaultWidth, kHeadlessDefaultHeight);
-  }
+  screen.screenSize = Vec2(options.width > 0 ? options.width : kHeadlessDefaultWidth,
+                           options.height > 0 ? options.height : kHeadlessDefaultHeight);
   engine.SetInput(screen);
 
   engine.RequestSceneLoad(first);

@@ -7,9 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
-#include "app/ScriptParser.h"
 
 namespace flume {
 
@@ -63,6 +63,9 @@ class Session {
   uint64_t seed() const { return seed_; }
   uint64_t framesRun() const { return frames_; }
   const std::string& firstScene() const { return firstScene_; }
+  // Keeps what a setup hook made (a stand-in) alive until the session ends;
+  // released after the engine.
+  void Keep(std::shared_ptr<void> thing) { kept_.push_back(std::move(thing)); }
 
  private:
   Session() = default;
@@ -73,6 +76,7 @@ class Session {
   std::unique_ptr<JsonTrace> trace_;
   std::unique_ptr<RecordingAudio> ownAudio_;
   std::unique_ptr<ScriptPlayer> player_;
+  std::vector<std::shared_ptr<void>> kept_;  // before the engine: outlives it
   std::unique_ptr<Engine> engine_;
   uint64_t seed_ = 0;
   uint64_t frames_ = 0;

@@ -6,6 +6,7 @@
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/SessionHooks.h"
+#include "desktop/standin/StandIns.h"
 
 #ifdef FLUME_HAVE_DESKTOP
 #include "app/Desktop.h"
@@ -16,9 +17,8 @@ int main(int argc, char** argv) {
   flume::ParseOutcome parsed = flume::ParseOptions(argc, argv, options, std::cout, std::cerr);
   if (!parsed.run) return parsed.exitCode;
 
-  // Libraries that attach to every session (the Android and ad-network
-  // stand-ins, for instance) add their setup hooks here, explicitly:
-  //   flume::AddSessionSetupHook(...);
+  // Libraries that attach to every session add their setup hooks here, explicitly.
+  flume::InstallStandIns();  // the Android side and the ad network
 
   if (options.mode == flume::RunMode::Headless) return flume::RunHeadless(options);
 #ifdef FLUME_HAVE_DESKTOP
