@@ -217,8 +217,12 @@ TEST_F(RunManagerTest, CreatesAFacadeForTheSceneWhenNoneExists) {
   ASSERT_NE(ads, nullptr);
   EXPECT_NE(gm->adsManager.get(), nullptr);
   EXPECT_EQ(&gm->adsManager->gameObject(), ads);
-  EXPECT_FALSE(ads->surviveLoads());  // ends with the gameplay scene
   EXPECT_EQ(trace.Of("ads").size(), 0u);  // the run manager only takes the reference
+  // This copy ends with the gameplay scene.
+  Scenes::Register("Elsewhere", 9, [] {});
+  Scenes::Load("Elsewhere");
+  Frame();
+  EXPECT_EQ(Objects::Find("AdsManager"), nullptr);
 }
 
 TEST_F(RunManagerTest, KeepsAnExistingFacade) {
