@@ -220,6 +220,7 @@ void BuildLevelScene() {
 
 void RegisterLevelScene() {
   slide::RegisterSlideTemplates();
+  riders::WarmMeshes();
   Templates::Register("Prefabs/AdsManager", AdsManagerTemplate());
   Scenes::Register("Level", 5, BuildLevelScene);
 }

@@ -350,6 +350,21 @@ GameObject* BuildRider(int index, const Links& links) {
   return root;
 }
 
+void WarmMeshes() {
+  for (auto [r, h] : {std::pair{0.065f, 0.5f}, {0.09f, 0.44f}, {0.075f, 0.4f}, {0.19f, 0.58f},
+                      {0.195f, 0.2f}, {0.17f, 0.56f}, {0.07f, 0.36f}})
+    meshes::Capsule(r, h);
+  meshes::Torus(0.5f, 0.2f, 22, 10);
+  meshes::Torus(0.09f, 0.03f, 10, 6);
+  meshes::Torus(0.74f, 0.05f, 22, 6);
+  meshes::Torus(1.0f, 0.03f, 28, 6);
+  meshes::Torus(kMagnetRadius, 0.04f, 48, 4);
+  meshes::Box();
+  meshes::Sphere();
+  meshes::Cylinder();
+  meshes::Cone();
+}
+
 GameObject* BuildRiderModel(int index, GameObject* parent) {
   GameObject* root = Node(std::string("Rider Model ") + DisplayName(index), parent);
   const Parts parts = BuildLook(index, root, false);

@@ -55,6 +55,9 @@ struct Links {
 // "Character <index + 1>", standing at the start of `links.firstPath`.
 GameObject* BuildRider(int index, const Links& links);
 
+// Builds every mesh the riders use, so that loading the level builds none.
+void WarmMeshes();
+
 // The rider's look alone (tube and character, no scripts, volumes or
 // cameras), for menus and previews; standing on its tube at the origin.
 GameObject* BuildRiderModel(int index, GameObject* parent);

@@ -327,17 +327,21 @@ int TemplateIndexOf(const PatchDesign& d) {
 
 // ---- power-ups and splash ----
 
+// A power-up is laid at a hurdle slot's lane, beside the slot's hurdles. It
+// floats kPowerupLead ahead of the slot, so that the rider takes it while
+// those hurdles are still out of reach: a magnet field switched on right
+// beside a hurdle would otherwise count as running into it.
 GameObject* PowerupBase(const std::string& name, Vec3 color) {
   GameObject* root = Node(name, nullptr);
   root->SetTag("Powerup");
-  AddSphere(root, Vec3(0, kRiderHeight, 0), 0.55f);
+  AddSphere(root, Vec3(0, kRiderHeight, -kPowerupLead), 0.55f);
   root->AddComponent<AudioSource>()->clip = "powerup";
-  Visual("Ring", root, RingMesh(), Glow(color, 0.8f), Vec3(0, 0.06f, 0));
+  Visual("Ring", root, RingMesh(), Glow(color, 0.8f), Vec3(0, 0.06f, -kPowerupLead));
   return root;
 }
 
 GameObject* SpinningVisual(GameObject* root, Vec3 bubbleColor) {
-  GameObject* v = Node("Visual", root, Vec3(0, kRiderHeight, 0));
+  GameObject* v = Node("Visual", root, Vec3(0, kRiderHeight, -kPowerupLead));
   v->AddComponent<SpinScript>()->degreesPerSecond = 110;
   Visual("Bubble", v, meshes::Sphere(), Clear(Vec4(bubbleColor, 0.3f)), Vec3(0), Vec3(0), Vec3(1.0f));
   return v;
@@ -400,7 +404,7 @@ const std::vector<PatchDesign>& TemplateDesigns() {
   static const std::vector<PatchDesign> designs = {
       {Shape::Straight, "Slide Straight", "Prefabs/Slide Straight", 70, false, 14, 14, 4, 4, 11},
       {Shape::SBend, "Slide S-Bend", "Prefabs/Slide S-Bend", 84, false, 14, 16, 5, 4, 22},
-      {Shape::Drop, "Slide Drop", "Prefabs/Slide Drop", 72, true, 12, 10, 6, 4, 33},
+      {Shape::Drop, "Slide Drop", "Prefabs/Slide Drop", 72, true, 12, 10, 6, 3, 33},
       {Shape::Swing, "Slide Swing", "Prefabs/Slide Swing", 84, false, 14, 15, 5, 4, 44},
   };
   return designs;

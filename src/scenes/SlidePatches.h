@@ -31,6 +31,7 @@ inline constexpr float kDestroyPastEnd = 6;     // destroy marker, past the patc
 inline constexpr float kRiderHeight = 0.8f;     // coins and pick-ups float at the rider's chest
 inline constexpr float kCoinSpacing = 1.6f;
 inline constexpr float kGroundDepth = 7;        // ground below the slide at the patch ends
+inline constexpr float kPowerupLead = 2.0f;     // a power-up floats this far ahead of its slot
 
 enum class Shape { Start, Straight, SBend, Drop, Swing };
 

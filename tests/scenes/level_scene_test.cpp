@@ -268,6 +268,48 @@ TEST_F(LevelSceneTest, HudPauseButtonPausesTheRun) {
   EXPECT_LT(glm::length(rider->transform().position() - at), 1e-5f);
 }
 
+// A power-up shares its slot with hurdles in the other lanes. Taking a Magnet
+// there switches the large magnet field on next to them; that must not count
+// as running into them.
+TEST_F(LevelSceneTest, MagnetTakenBesideHurdlesDoesNotCrash) {
+  StartRun();
+  GameObject* rider = Rider();
+  auto* power = rider->GetComponent<PowerupHandlerScript>();
+  GameObject* patch = Manager()->slide->gameObject().child(0);
+  GameObject* slot = patch->FindChild("Hurdles/Hurdle Slot 0");
+  ASSERT_NE(slot, nullptr);
+  ASSERT_LT(rider->transform().position().z + 10, slot->transform().position().z);
+  // Lay the slot as the population would: hurdles left and right, the
+  // Magnet in the middle lane, where the rider rides.
+  for (size_t l = 0; l < 3; ++l) {
+    GameObject* lane = slot->child(l);
+    for (GameObject* v : lane->children()) {
+      if (v->HasComponent<Collider>() && v->tag() == "Hurdle") {
+        v->SetActive(false);
+      } else {
+        Objects::Destroy(v);
+      }
+    }
+    if (l == 1) continue;
+    lane->child(0)->SetActive(true);
+    lane->child(0)->transform().SetLocalScale(Vec3(1.3f));
+    lane->SetName(lane->name() + " Active");
+  }
+  GameObject* middle = slot->child(1);
+  GameObject* magnet = Objects::Instantiate(Templates::Load("Prefabs/Magnet Powerup"),
+                                            middle->transform().position(), middle->transform().rotation());
+  magnet->SetParent(middle, true);
+  bool tookIt = false;
+  for (int f = 0; f < 60 * 4 && rider->transform().position().z < slot->transform().position().z + 4; ++f) {
+    engine.Frame(kDt);
+    tookIt = tookIt || power->isMagnet;
+    ASSERT_FALSE(Constansts::isCrashed) << "crashed beside the hurdles at z "
+                                        << rider->transform().position().z;
+  }
+  EXPECT_TRUE(tookIt);
+  EXPECT_GT(rider->transform().position().z, slot->transform().position().z + 2);
+}
+
 TEST_F(LevelSceneTest, PowerupTimerRunsDownWithItsPowerup) {
   StartRun();
   auto* power = Rider()->GetComponent<PowerupHandlerScript>();

@@ -74,7 +74,9 @@ TEST_P(PatchContractTest, HoldsWhatTheSlideNeeds) {
   const Vec3 n = slide->nextPatchPos;
   EXPECT_GT(n.z, 40);
   EXPECT_GE(n.y, 0) << "the slide never climbs";
-  if (GetParam().templateIndex == 3) EXPECT_EQ(n.x, 0) << "the mirrored template must end straight ahead";
+  if (GetParam().templateIndex == 3) {
+    EXPECT_EQ(n.x, 0) << "the mirrored template must end straight ahead";
+  }
 
   // The path: starts at the patch origin, passes the patch end at
   // (-n.x, -n.y, n.z) heading as it started, and runs on past the end.
@@ -98,7 +100,9 @@ TEST_P(PatchContractTest, HoldsWhatTheSlideNeeds) {
   auto marker = [&](const char* name) -> GameObject* {
     GameObject* m = root->FindChild(name);
     EXPECT_NE(m, nullptr) << name;
-    if (m) EXPECT_NE(TriggerOn(*m), nullptr) << name;
+    if (m) {
+      EXPECT_NE(TriggerOn(*m), nullptr) << name;
+    }
     return m;
   };
   GameObject* spawn = marker("SlideSpawnCheck");
