@@ -38,7 +38,7 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.settingsPath, DefaultSettingsPath());
   EXPECT_EQ(o.scriptPath, "");
   EXPECT_EQ(o.tracePath, "");
-  EXPECT_EQ(o.android, "none");
+  EXPECT_EQ(o.android, "simulated");
   EXPECT_EQ(o.storePlatform, "");
   EXPECT_EQ(o.adNetwork, "ok");
   EXPECT_FALSE(o.benchRender);
@@ -49,7 +49,7 @@ TEST(Options, Defaults) {
 TEST(Options, EveryOptionReachesTheStruct) {
   Parsed p = Parse({"--offscreen", "--seed", "18446744073709551615", "--dt", "0.02", "--frames", "9",
                     "--scene", "Level", "--settings", "s.json", "--script", "r.txt", "--trace", "-",
-                    "--bench-render", "--capture-dir", "shots", "--android", "simulated",
+                    "--bench-render", "--capture-dir", "shots", "--android", "none",
                     "--store-platform", "OPPO", "--ad-network", "fail", "--width", "540", "--height", "960"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   const AppOptions& o = p.options;
@@ -64,7 +64,7 @@ TEST(Options, EveryOptionReachesTheStruct) {
   EXPECT_EQ(o.tracePath, "-");
   EXPECT_TRUE(o.benchRender);
   EXPECT_EQ(o.captureDir, "shots");
-  EXPECT_EQ(o.android, "simulated");
+  EXPECT_EQ(o.android, "none");
   EXPECT_EQ(o.storePlatform, "OPPO");
   EXPECT_EQ(o.adNetwork, "fail");
   EXPECT_EQ(o.width, 540);
