@@ -168,15 +168,6 @@ void BuildLevelScene() {
   GameObject* countDown = BuildCountDown(canvas);
   const LevelDialogs dialogs = BuildLevelDialogs(canvas);
   hud.score->pauseDialog = dialogs.pauseDialog;
-  // The HUD's pause button opens the dialog as the back key does.
-  Ref<GameObject> pauseDialog(dialogs.pauseDialog);
-  hud.pauseButton->AddClickHandler([pauseDialog] {
-    if (GameObject* d = pauseDialog.get()) {
-      if (d->activeSelf()) return;
-      d->SetActive(true);
-      Objects::SendMessage(d, "PauseClicked");
-    }
-  });
 
   GameObject* managerObject = Node("GameManager", nullptr);
   auto* manager = managerObject->AddComponent<GameManagerScript>();
@@ -214,7 +205,9 @@ void BuildLevelScene() {
   refs.scoreScript = hud.score;
   refs.gameManager = manager;
   refs.gameCoinsText = hud.coinsText;
-  refs.hudPauseButton = nullptr;  // bound above
+  // The HUD's pause button calls the dialog's PauseClicked, which opens the
+  // dialog itself: the same as the back key's activate-then-"PauseClicked".
+  refs.hudPauseButton = hud.pauseButton;
   WireLevelDialogs(dialogs, refs);
 }
 
