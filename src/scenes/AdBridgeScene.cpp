@@ -6,7 +6,13 @@
 #include <string>
 
 #include "ads/AdEmpty.h"
+#include "ads/AdsManager.h"
+#include "ads/FBBannerAd.h"
+#include "ads/FBInterstitialAd.h"
 #include "ads/MyLibCaller.h"
+#include "ads/TestScript.h"
+#include "ads/VideoAdsRewardedButton.h"
+#include "ads/VideoAdsScript.h"
 #include "platform/Engine.h"
 #include "scenes/SceneKit.h"
 
@@ -66,6 +72,131 @@ GameObject* BuildAdEmptyObject() {
   return root;
 }
 
-void RegisterAdViewScene() {}
+// ---- "AdViewScene" ----
+
+namespace {
+
+// Shows on the test screen what the wrappers hold and the last report they
+// sent to their object, so the effect of every button can be seen.
+class AdStatusBoard : public Script {
+ public:
+  Ref<FBBannerAd> banner;
+  Ref<FBInterstitialAd> interstitial;
+  Ref<Text> label;
+  std::string lastReport = "none yet";
+
+  std::string TypeName() const override { return "AdStatusBoard"; }
+  const MessageTable& Messages() const override {
+    static const MessageTable t{On("BannerLoaded", &AdStatusBoard::BannerLoaded),
+                                On("OnFBBannerFailed", &AdStatusBoard::BannerFailed),
+                                On("OnInterstitialFailed", &AdStatusBoard::InterstitialFailed),
+                                On("FBInterstitialFailed", &AdStatusBoard::NotLoadedYet)};
+    return t;
+  }
+  void BannerLoaded() { lastReport = "BannerLoaded"; }
+  void BannerFailed() { lastReport = "OnFBBannerFailed"; }
+  void InterstitialFailed() { lastReport = "OnInterstitialFailed"; }
+  void NotLoadedYet() { lastReport = "FBInterstitialFailed (load one first)"; }
+
+  void Update() override {
+    Text* t = label.get();
+    if (!t) return;
+    std::string b = "none";
+    if (FBBannerAd* s = banner.get(); s && s->adView)
+      b = s->isAdLoaded ? std::string("loaded, next place after ") + AdPositionName(s->currentAdViewPosition)
+                        : "loading or failed";
+    std::string i = "none";
+    if (FBInterstitialAd* s = interstitial.get(); s && s->interstitialAd)
+      i = s->isLoaded ? "loaded, ready to show" : "not loaded";
+    t->text = "Banner: " + b + "\nInterstitial: " + i + "\nLast report: " + lastReport;
+  }
+};
+
+template <class T>
+void Bind(Button* button, T* script, void (T::*op)()) {
+  Ref<T> ref(script);
+  button->AddClickHandler([ref, op] {
+    if (T* s = ref.get()) (s->*op)();
+  });
+}
+
+Button* TestButton(const std::string& name, GameObject* parent, Vec2 pos, const std::string& sprite,
+                   const std::string& text) {
+  GameObject* o = kit::UIButton(name, parent, pos, Vec2(460, 120), sprite);
+  kit::UILabel("Label", o, Vec2(0), Vec2(440, 110), text, 44);
+  return o->GetComponent<Button>();
+}
+
+// The facade the panel drives: the surviving one, or a copy for this screen.
+AdsManager* FindOrMakeFacade() {
+  GameObject* found = Objects::Find("AdsManager");
+  if (!found) {
+    if (Template t = Templates::Load("Prefabs/AdsManager")) {
+      found = Objects::Instantiate(t);
+      if (found) found->SetName("AdsManager");
+    }
+  }
+  return found ? found->GetComponent<AdsManager>() : nullptr;
+}
+
+void BuildAdView() {
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  kit::UIImage("Background", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "bg_menu_2");
+  kit::UIImage("Shade", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", Vec4(0.02f, 0.1f, 0.22f, 0.55f));
+  kit::UILabel("Title", canvas, Vec2(0, 700), Vec2(1000, 130), "AD TEST", 100, kGold);
+
+  // The ad network wrappers and the video shells, on an object of their own.
+  GameObject* networks = Objects::Create("AdNetworks");
+  auto* banner = networks->AddComponent<FBBannerAd>();
+  banner->bannerID = "flume-test-banner";
+  auto* inter = networks->AddComponent<FBInterstitialAd>();
+  inter->interID = "flume-test-interstitial";
+  networks->AddComponent<VideoAdsScript>();
+  auto* board = networks->AddComponent<AdStatusBoard>();
+  board->banner = banner;
+  board->interstitial = inter;
+
+  GameObject* net = kit::UIImage("Network", canvas, Vec2(0, 270), Vec2(1020, 620), "panel");
+  kit::UILabel("Caption", net, Vec2(0, 250), Vec2(960, 80), "AD NETWORK", 56, kGold);
+  Bind(TestButton("LoadBanner", net, Vec2(-245, 130), "button_green", "LOAD BANNER"), banner, &FBBannerAd::LoadBanner);
+  Bind(TestButton("ChangePosition", net, Vec2(245, 130), "button_blue", "MOVE BANNER"), banner, &FBBannerAd::ChangePosition);
+  Bind(TestButton("DestroyBanner", net, Vec2(-245, -10), "button_red", "DESTROY BANNER"), banner, &FBBannerAd::DestroyBanner);
+  Bind(TestButton("NextScene", net, Vec2(245, -10), "button_yellow", "RELOAD SCREEN"), inter, &FBInterstitialAd::NextScene);
+  Bind(TestButton("LoadInterstitial", net, Vec2(-245, -150), "button_green", "LOAD INTERSTITIAL"), inter,
+       &FBInterstitialAd::LoadInterstitial);
+  Bind(TestButton("ShowInterstitial", net, Vec2(245, -150), "button_blue", "SHOW INTERSTITIAL"), inter,
+       &FBInterstitialAd::ShowInterstitial);
+
+  GameObject* status = kit::UILabel("Status", canvas, Vec2(0, -120), Vec2(1000, 200), "", 42, kInk);
+  board->label = status->GetComponent<Text>();
+
+  // The test panel, driving the (inert) ads facade.
+  GameObject* facade = kit::UIImage("Facade", canvas, Vec2(0, -520), Vec2(1020, 560), "panel");
+  kit::UILabel("Caption", facade, Vec2(0, 220), Vec2(960, 80), "ADS FACADE", 56, kGold);
+  auto* test = facade->AddComponent<TestScript>();
+  test->adsManager = FindOrMakeFacade();
+  Bind(TestButton("LoadBanner", facade, Vec2(-245, 100), "button", "REQUEST BANNER"), test, &TestScript::LoadBanner);
+  Bind(TestButton("ShowBanner", facade, Vec2(245, 100), "button", "SHOW BANNER"), test, &TestScript::ShowBanner);
+  Bind(TestButton("HideBanner", facade, Vec2(-245, -30), "button", "HIDE BANNER"), test, &TestScript::HideBanner);
+  Bind(TestButton("LoadInterstitial", facade, Vec2(245, -30), "button", "REQUEST INTER."), test,
+       &TestScript::LoadInterstitial);
+  Bind(TestButton("ShowInterstitial", facade, Vec2(-245, -160), "button", "SHOW INTER."), test,
+       &TestScript::ShowInterstitial);
+  Button* video = TestButton("ShowVideAd", facade, Vec2(245, -160), "button", "SHOW VIDEO");
+  Bind(video, test, &TestScript::ShowVideAd);
+  auto* rewarded = video->gameObject().AddComponent<VideoAdsRewardedButton>();
+  rewarded->zoneId = std::string();  // no video zone in this build
+  Bind(video, rewarded, &VideoAdsRewardedButton::ShowAd);
+
+  // The way out: a plain engine action, the screen has no game script of its own.
+  GameObject* back = kit::UIButton("Back", canvas, Vec2(-420, -860), Vec2(170, 170), "button_round", "icon_back");
+  back->GetComponent<Button>()->AddClickHandler([] { Scenes::Load("MainMenu"); });
+}
+
+}  // namespace
+
+void RegisterAdViewScene() { Scenes::Register("AdViewScene", kAdViewSceneIndex, BuildAdView); }
 
 }  // namespace flume

@@ -12,9 +12,11 @@
 //   AdEmpty/CustomCanvas/Panel/RewardDialog   inactive; Button_No, Button_Yes, Text_Dialog
 // Returns the "AdEmpty" root.
 //
-// RegisterAdViewScene() registers "AdViewScene" (build index 7): the ad test
-// panel (TestScript) with the banner and interstitial wrappers and the video
-// ad shells, on a "AdsManager"-less screen of its own.
+// RegisterAdViewScene() registers "AdViewScene" (build index 7): the banner
+// and interstitial wrappers and the video ad shells on "AdNetworks" with
+// their buttons under "Canvas/Network", the ad test panel (TestScript) with
+// its buttons under "Canvas/Facade", a status label, and "Canvas/Back" to the
+// main menu.
 
 #include "platform/GameObject.h"
 

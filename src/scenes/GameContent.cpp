@@ -1,5 +1,6 @@
 #include "scenes/GameContent.h"
 
+#include "scenes/AdBridgeScene.h"
 #include "scenes/ClipLengths.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
@@ -10,6 +11,7 @@ void RegisterGameContent() {
   RegisterClipLengths();
   RegisterLevelScene();
   RegisterMenuScenes();
+  RegisterAdViewScene();
 }
 
 }  // namespace flume

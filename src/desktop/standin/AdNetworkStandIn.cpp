@@ -108,7 +108,7 @@ void SimulatedAdNetwork::ShowBannerAt(AdUnitHandle unit, float y) {
   Unit* u = Find(unit);
   if (!u || !u->banner) return;
   const float half = static_cast<float>(u->height) * kPointScale * 0.5f;
-  PlaceBanner(unit, *u, kCanvasHeight * 0.5f - y * kPointScale - half, "offset " + std::to_string(y));
+  PlaceBanner(unit, *u, kCanvasHeight * 0.5f - y * kPointScale - half, "offset");
 }
 
 bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
