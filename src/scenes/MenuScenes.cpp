@@ -9,8 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "ads/AdEmpty.h"
 #include "platform/Engine.h"
+#include "scenes/AdBridgeScene.h"
 #include "scenes/Meshes.h"
+#include "scenes/Riders.h"
 #include "scenes/SceneKit.h"
 #include "ui/BGAnimationScript.h"
 #include "ui/BlinkScript.h"
@@ -23,11 +26,6 @@
 #include "ui/RotateScript.h"
 #include "ui/TextureAnimScript.h"
 
-#if __has_include("scenes/AdBridgeScene.h")
-#include "ads/AdEmpty.h"
-#include "scenes/AdBridgeScene.h"
-#define FLUME_MENUS_HAVE_AD_BRIDGE 1
-#endif
 
 namespace flume {
 
@@ -143,13 +141,11 @@ void BindActivate(Button* button, GameObject* target) {
 }
 
 // Calls an operation of the advert bridge's live instance, if there is one.
-#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
 void BindBridge(Button* button, void (AdEmpty::*op)()) {
   button->AddClickHandler([op] {
     if (AdEmpty* bridge = AdEmpty::Instance.get()) (bridge->*op)();
   });
 }
-#endif
 
 // A full-screen picture under everything else, with a light shade so the
 // buttons stand out.
@@ -199,9 +195,7 @@ GameObject* BuildExitDialog(GameObject* canvas) {
   Label("Title", d.panel, "LEAVING ALREADY?", Vec2(0, 240), 72, kGold, 800);
   Label("Message", d.panel, "The slide will be waiting for you", Vec2(0, 110), 48, Vec4(1), 800);
   Button* quit = TextButton("Quit", d.panel, Vec2(0, -60), Vec2(560, 150), "button_red", "QUIT");
-#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
   BindBridge(quit, &AdEmpty::ADShowQuit);  // the store's quit advert, then the quit itself
-#endif
   Bind(quit, d.rate, &RateScript::QuitClicked);
   Bind(TextButton("Stay", d.panel, Vec2(0, -240), Vec2(560, 130), "button_green", "KEEP PLAYING"),
        d.rate, &RateScript::NotNowClicked);
@@ -230,9 +224,7 @@ void BuildBoot() {
   kit::UIImage("Title", canvas, Vec2(0, 260), Vec2(940, 440), "title");
   Label("Tagline", canvas, "RIDE THE ENDLESS SLIDE", Vec2(0, -20), 56, kCaption);
   LoadingBar(canvas, Vec2(0, -640), 600, 3);
-#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
   BuildAdEmptyObject();
-#endif
 }
 
 // ---- "MainMenu" ----
@@ -299,10 +291,8 @@ void BuildMainMenu() {
   Bind(more, menu, &MainMenuScript::MoreAppsClicked);
   Bind(board, menu, &MainMenuScript::LeaderboardClicked);
   Bind(sound, menu, &MainMenuScript::SfxClicked);
-#ifdef FLUME_MENUS_HAVE_AD_BRIDGE
   BindBridge(more, &AdEmpty::ADShowMoreExciting);
   BindBridge(privacy, &AdEmpty::YinSiZhengCe);
-#endif
 }
 
 // ---- "LoadingScene" ----
@@ -331,14 +321,14 @@ void BuildSelection() {
   auto* select = Objects::Create("LevelSelection")->AddComponent<LevelSelectionScript>();
   select->buttonSound = click;
 
-  GameObject* riders = kit::UIElement("Riders", canvas, Vec2(0), kScreen);
+  GameObject* grid = kit::UIElement("Riders", canvas, Vec2(0), kScreen);
   const std::array<Vec2, 4> cells{Vec2(-250, 220), Vec2(250, 220), Vec2(-250, -380), Vec2(250, -380)};
   for (int i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i + 1);
-    GameObject* card = kit::UIImage("Card" + n, riders, cells[static_cast<size_t>(i)], Vec2(440, 560), "panel");
+    GameObject* card = kit::UIImage("Card" + n, grid, cells[static_cast<size_t>(i)], Vec2(440, 560), "panel");
     // The button's image carries the number the character index is read from.
     GameObject* rider = kit::UIButton("Rider" + n, card, Vec2(0, 40), Vec2(380, 420), "rider_" + n);
-    Label("Name", card, "RIDER " + n, Vec2(0, -225), 52, Vec4(1), 420);
+    Label("Name", card, riders::DisplayName(i), Vec2(0, -225), 52, Vec4(1), 420);
     Image* img = rider->GetComponent<Image>();
     Button* b = rider->GetComponent<Button>();
     Ref<LevelSelectionScript> s(select);
@@ -366,24 +356,6 @@ void BuildSelection() {
 
 // ---- "Garage" ----
 
-// A rider on its tube, facing +z; each rider has its own colours.
-GameObject* GarageRider(const std::string& name, GameObject* parent, int index, Vec3 pos, float yaw) {
-  static const std::array<Vec3, 4> body{kit::Rgb(240, 90, 70), kit::Rgb(70, 170, 240),
-                                        kit::Rgb(250, 200, 60), kit::Rgb(150, 210, 90)};
-  static const std::array<Vec3, 4> tube{kit::Rgb(255, 220, 60), kit::Rgb(255, 120, 170),
-                                        kit::Rgb(90, 220, 200), kit::Rgb(250, 150, 60)};
-  const size_t i = static_cast<size_t>(index) % 4;
-  GameObject* r = kit::Node(name, parent, pos, Vec3(0, yaw, 0));
-  kit::Visual("Tube", r, meshes::Torus(0.55f, 0.2f), kit::Mat(tube[i]), Vec3(0, 0.2f, 0));
-  kit::Visual("Body", r, meshes::Capsule(0.26f, 0.9f), kit::Mat(body[i]), Vec3(0, 0.7f, -0.05f),
-              Vec3(-12, 0, 0));
-  kit::Visual("Head", r, meshes::Sphere(), kit::Mat(kit::Rgb(250, 210, 170)), Vec3(0, 1.3f, 0.02f),
-              Vec3(0), Vec3(0.42f));
-  kit::Visual("Cap", r, meshes::Sphere(), kit::Mat(body[i] * 0.7f), Vec3(0, 1.42f, 0), Vec3(0),
-              Vec3(0.44f, 0.22f, 0.44f));
-  return r;
-}
-
 void BuildGarage() {
   GameObject* cam = kit::NodeAt("Main Camera", nullptr, Vec3(0, 2.6f, -6.2f),
                                 LookRotation(Vec3(0, 1.0f, 0) - Vec3(0, 2.6f, -6.2f)));
@@ -403,8 +375,9 @@ void BuildGarage() {
   for (int i = 0; i < 4; ++i) {
     const float a = 90.0f * i;
     const float rad = a * kPi / 180;
-    GarageRider("Rider" + std::to_string(i + 1), table, i,
-                Vec3(1.45f * std::sin(rad), 0.2f, 1.45f * std::cos(rad)), a + 180);
+    GameObject* seat = kit::Node("Seat" + std::to_string(i + 1), table,
+                                 Vec3(1.45f * std::sin(rad), 0.2f, 1.45f * std::cos(rad)), Vec3(0, a + 180, 0));
+    riders::BuildRiderModel(i, seat);
   }
   auto* turn = table->AddComponent<RotateScript>();
   turn->speed = 30;

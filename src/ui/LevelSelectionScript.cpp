@@ -1,13 +1,10 @@
 #include "ui/LevelSelectionScript.h"
 
+#include "ads/AdEmpty.h"
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
 #include "ui/MenuSupport.h"
 
-#if __has_include("ads/AdEmpty.h")
-#include "ads/AdEmpty.h"
-#define FLUME_UI_HAS_AD_EMPTY 1
-#endif
 
 namespace flume {
 
@@ -54,9 +51,8 @@ std::optional<int> LevelSelectionScript::CharacterIndexFromName(std::string_view
 
 void LevelSelectionScript::CharacterReleased(Image* buttonImage) {
   Debug::Log("选择角色界面选择角色");
-#ifdef FLUME_UI_HAS_AD_EMPTY
+  // Away from the boot screen (a scene started on its own) there is no bridge.
   if (AdEmpty* bridge = AdEmpty::Instance.get()) bridge->ADShowNative(false);
-#endif
   ClickSound();
   if (!buttonImage) return;
   buttonImage->color = Vec4(1, 1, 1, 0);
