@@ -4,12 +4,29 @@
 #include <gtest/gtest.h>
 
 #include "MenusFixture.h"
+#include "ads/AdEmpty.h"
+#include "platform/Android.h"
 #include "ui/LevelSelectionScript.h"
 
 using namespace flume;
 using flume::testing::MenusTest;
 
 namespace {
+
+// The Java side as far as the selection needs it: every activity call is
+// accepted and reported into the trace, so that its order shows.
+class RecordingJava : public AndroidBackend {
+ public:
+  JavaHandle FindClass(const std::string&) override { return 1; }
+  JavaHandle GetStaticObject(JavaHandle, const std::string&) override { return 2; }
+  void Call(JavaHandle, const std::string& method, const std::vector<std::string>&) override {
+    TraceEvent("java", {{"method", method}});
+  }
+  void CallStatic(JavaHandle, const std::string& method, const std::vector<std::string>&) override {
+    TraceEvent("java", {{"method", method}});
+  }
+  void Release(JavaHandle) noexcept override {}
+};
 
 class Selection : public MenusTest {
  protected:
@@ -106,6 +123,35 @@ TEST_F(Selection, ReleasingStoresTheCharacterAndStartsTheRunThroughTheLoadingScr
   EXPECT_EQ(Constansts::SceneToLoad, "Level");
   Frames(1);
   EXPECT_EQ(Scenes::activeName(), "LoadingScene");
+}
+
+TEST_F(Selection, EveryReleaseAsksTheBridgeForItsNativeAdvertBeforeTheClickAndTheLoad) {
+  RecordingJava java;
+  Android::ScopedBackend scoped(&java);
+  EnterSelection();
+  Build([] { Objects::Create("AdEmpty")->AddComponent<AdEmpty>(); });
+  Frames(1);
+  for (AdEmpty::platformName platform : {AdEmpty::platformName::MI, AdEmpty::platformName::VIVO}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    AdEmpty::platform = platform;
+    trace.events.clear();
+    select->CharacterReleased(riders[0]);
+    std::vector<std::string> order;
+    for (auto& [e, f] : trace.events) {
+      if (e == "java") order.push_back("java:" + f["method"].get<std::string>());
+      if (e == "log") order.push_back("log:" + f["text"].get<std::string>());
+      if (e == "sound" && f["object"] == "ButtonSound") order.push_back("click");
+    }
+    // On MI the native advert is shown; elsewhere the bridge only says it is disabled.
+    const std::string bridge = platform == AdEmpty::platformName::MI ? "log:ADShowNative" : "log:非小米平台，原生已禁用";
+    std::vector<std::string> expected{"log:选择角色界面选择角色", bridge};
+    if (platform == AdEmpty::platformName::MI) expected.push_back("java:ADShowNative");
+    expected.insert(expected.end(), {"click", "click"});
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(SceneLoads().empty()) << "the load comes after, at the end of the frame";
+    EnterSelection();
+  }
+  AdEmpty::platform = AdEmpty::platformName::VIVO;
 }
 
 TEST_F(Selection, ANameNotEndingInADigitOneToNineSelectsNothing) {
