@@ -13,6 +13,7 @@
 #include "ads/TestScript.h"
 #include "ads/VideoAdsRewardedButton.h"
 #include "ads/VideoAdsScript.h"
+#include "ads/plat.h"
 #include "platform/Engine.h"
 #include "scenes/SceneKit.h"
 
@@ -70,6 +71,17 @@ GameObject* BuildAdEmptyObject() {
   kit::UILabel("Text_Dialog", reward, Vec2(0, 10), Vec2(800, 200), "", 54, kInk);
   reward->SetActive(false);
   return root;
+}
+
+GameObject* BuildOppoMoreGamesButton(GameObject* parent, Vec2 center) {
+  GameObject* o = kit::UIButton("OppoMoreGames", parent, center, Vec2(170, 170), "button_round", "icon_more",
+                                Vec4(1, 0.85f, 0.3f, 1));
+  kit::UILabel("Label", o, Vec2(0, -115), Vec2(260, 60), "MORE FUN", 38, kGold);
+  o->GetComponent<Button>()->AddClickHandler([] {
+    if (AdEmpty* bridge = AdEmpty::Instance.get()) bridge->ADShowMoreExciting();
+  });
+  o->AddComponent<plat>();
+  return o;
 }
 
 // ---- "AdViewScene" ----

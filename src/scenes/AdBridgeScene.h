@@ -19,6 +19,7 @@
 // main menu.
 
 #include "platform/GameObject.h"
+#include "platform/Math.h"
 
 namespace flume {
 
@@ -27,5 +28,10 @@ inline constexpr int kAdViewSceneIndex = 7;
 
 GameObject* BuildAdEmptyObject();
 void RegisterAdViewScene();
+
+// A round "more games" button under `parent` (a UI element) at `center`,
+// named "OppoMoreGames", that opens the store's own more-games page through
+// the bridge. It carries plat, so it shows only on the OPPO store.
+GameObject* BuildOppoMoreGamesButton(GameObject* parent, Vec2 center);
 
 }  // namespace flume

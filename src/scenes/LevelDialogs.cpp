@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ads/GameOver.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
 #include "platform/Engine.h"
@@ -169,6 +170,7 @@ void BuildLevelFailed(LevelDialogs& out, GameObject* canvas) {
   auto* fail = root->AddComponent<LevelFailScript>();
   auto* intro = root->AddComponent<LevelFailMenuIntro>();
   intro->levelFail = fail;
+  root->AddComponent<GameOver>();  // the advert bridge's interstitial at every game over
   // The open sequence finds its panel and menu by these names.
   GameObject* panel = Panel("Dialog", root, LevelFailScript::kParkedY, Vec2(860, 1380));
 

@@ -293,6 +293,7 @@ void BuildMainMenu() {
   Bind(sound, menu, &MainMenuScript::SfxClicked);
   BindBridge(more, &AdEmpty::ADShowMoreExciting);
   BindBridge(privacy, &AdEmpty::YinSiZhengCe);
+  BuildOppoMoreGamesButton(buttons, Vec2(420, -800));  // shown on the OPPO store only
 }
 
 // ---- "LoadingScene" ----
