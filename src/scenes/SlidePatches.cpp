@@ -176,7 +176,7 @@ void StartPool(GameObject* parent) {
   Visual("Wall", s, meshes::Box(), shell, Vec3(-2.58f, 0.55f, -1.6f), Vec3(0), Vec3(0.16f, 1.8f, 3.2f));
   Visual("Wall", s, meshes::Box(), shell, Vec3(2.58f, 0.55f, -1.6f), Vec3(0), Vec3(0.16f, 1.8f, 3.2f));
   Visual("Back", s, meshes::Box(), shell, Vec3(0, 0.55f, -3.2f), Vec3(0), Vec3(5.32f, 1.8f, 0.16f));
-  Visual("Water", s, meshes::QuadUp(), WaterMat(), Vec3(0, 0, -1.6f), Vec3(0), Vec3(5.0f, 1, 3.2f));
+  Flowing(Visual("Water", s, meshes::QuadUp(), WaterMat(), Vec3(0, 0, -1.6f), Vec3(0), Vec3(5.0f, 1, 3.2f)), 0.05f);
   Visual("Deck", s, meshes::Box(), Mat(Rgb(235, 235, 240)), Vec3(0, -0.5f, -3.5f), Vec3(0),
          Vec3(8, 0.3f, 6));
   for (float x : {-3.5f, 3.5f})
