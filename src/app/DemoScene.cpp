@@ -188,6 +188,7 @@ GameObject* PathObject(const std::string& name, GameObject* parent, float fromDe
     const float a = (fromDeg + (toDeg - fromDeg) * i / steps) * kPi / 180;
     GameObject* w = Objects::Create("Waypoint " + std::to_string(i), path);
     w->transform().SetLocalPosition(Vec3(radius * std::cos(a), 0, radius * std::sin(a)));
+    Box("Marker", w, Vec3(0, -0.45f, 0), Vec3(0.3f, 0.1f, 0.3f), Vec4(0.95f, 0.95f, 0.9f, 1));
   }
   return path;
 }
@@ -216,8 +217,9 @@ void BuildDemo() {
 
   GameObject* cam = Objects::Create("Main Camera");
   cam->SetTag("MainCamera");
-  cam->transform().SetLocalPosition(Vec3(0, 14, -24));
-  cam->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
+  // Far enough back that a portrait screen shows the whole track.
+  cam->transform().SetLocalPosition(Vec3(0, 28, -23));
+  cam->transform().SetLocalEulerAngles(Vec3(50, 0, 0));
   cam->AddComponent<Camera>();
 
   GameObject* sun = Objects::Create("Sun");
