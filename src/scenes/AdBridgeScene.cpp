@@ -114,9 +114,12 @@ class AdStatusBoard : public Script {
     Text* t = label.get();
     if (!t) return;
     std::string b = "none";
-    if (FBBannerAd* s = banner.get(); s && s->adView)
-      b = s->isAdLoaded ? std::string("loaded, next place after ") + AdPositionName(s->currentAdViewPosition)
-                        : "loading or failed";
+    if (FBBannerAd* s = banner.get(); s && s->adView) {
+      const char* next = s->currentAdViewPosition == AdPosition::Custom ? "top"
+                         : s->currentAdViewPosition == AdPosition::Top  ? "bottom"
+                                                                        : "offset";
+      b = s->isAdLoaded ? std::string("loaded; MOVE puts it at the ") + next : "loading or failed";
+    }
     std::string i = "none";
     if (FBInterstitialAd* s = interstitial.get(); s && s->interstitialAd)
       i = s->isLoaded ? "loaded, ready to show" : "not loaded";
@@ -135,7 +138,9 @@ void Bind(Button* button, T* script, void (T::*op)()) {
 Button* TestButton(const std::string& name, GameObject* parent, Vec2 pos, const std::string& sprite,
                    const std::string& text) {
   GameObject* o = kit::UIButton(name, parent, pos, Vec2(460, 120), sprite);
-  kit::UILabel("Label", o, Vec2(0), Vec2(440, 110), text, 44);
+  // Dark letters on the plain white button, white on the coloured ones.
+  const Vec4 ink = sprite == "button" ? Vec4(0.08f, 0.14f, 0.3f, 1) : Vec4(1);
+  kit::UILabel("Label", o, Vec2(0), Vec2(440, 110), text, 38, ink);
   return o->GetComponent<Button>();
 }
 

@@ -176,11 +176,11 @@ DialogParts RateDialogShell(const std::string& name, GameObject* canvas, Vec2 pa
 
 GameObject* BuildRateDialog(GameObject* canvas) {
   DialogParts d = RateDialogShell("RateDialog", canvas, Vec2(860, 820));
-  Label("Title", d.panel, "ENJOYING THE RIDE?", Vec2(0, 300), 72, kGold, 800);
+  Label("Title", d.panel, "ENJOYING THE RIDE?", Vec2(0, 300), 64, kGold, 820);
   for (int i = 0; i < 5; ++i)
     kit::UIImage("Star" + std::to_string(i + 1), d.panel, Vec2(-240 + 120 * i, 160), Vec2(100),
                  "icon_star");
-  Label("Message", d.panel, "Rate us and tell your friends", Vec2(0, 30), 50, Vec4(1), 800);
+  Label("Message", d.panel, "Rate us and tell your friends", Vec2(0, 30), 44, Vec4(1), 820);
   Bind(TextButton("Rate", d.panel, Vec2(0, -130), Vec2(560, 150), "button_yellow", "RATE"), d.rate,
        &RateScript::RateClicked);
   Bind(TextButton("NotNow", d.panel, Vec2(0, -300), Vec2(560, 130), "button_blue", "NOT NOW"), d.rate,
@@ -193,7 +193,7 @@ GameObject* BuildRateDialog(GameObject* canvas) {
 GameObject* BuildExitDialog(GameObject* canvas) {
   DialogParts d = RateDialogShell("ExitDialog", canvas, Vec2(860, 700));
   Label("Title", d.panel, "LEAVING ALREADY?", Vec2(0, 240), 72, kGold, 800);
-  Label("Message", d.panel, "The slide will be waiting for you", Vec2(0, 110), 48, Vec4(1), 800);
+  Label("Message", d.panel, "The slide will wait for you", Vec2(0, 110), 44, Vec4(1), 820);
   Button* quit = TextButton("Quit", d.panel, Vec2(0, -60), Vec2(560, 150), "button_red", "QUIT");
   BindBridge(quit, &AdEmpty::ADShowQuit);  // the store's quit advert, then the quit itself
   Bind(quit, d.rate, &RateScript::QuitClicked);
@@ -205,8 +205,8 @@ GameObject* BuildExitDialog(GameObject* canvas) {
 
 // A bar that fills over `seconds` from the scene's load, with a percentage.
 void LoadingBar(GameObject* parent, Vec2 pos, float width, float seconds) {
-  GameObject* bar = kit::UIImage("LoadingBar", parent, pos, Vec2(width + 24, 64), "panel_dark");
-  GameObject* fill = kit::UIImage("Fill", bar, Vec2(-width / 2, 0), Vec2(1, 40), "loading_bar");
+  GameObject* bar = kit::UIImage("LoadingBar", parent, pos, Vec2(width + 24, 64), "loading_bar");
+  GameObject* fill = kit::UIImage("Fill", bar, Vec2(-width / 2, 0), Vec2(1, 40), "bar_fill", kGold);
   Text* percent = Label("Percent", parent, "0%", pos + Vec2(0, -90), 48, kCaption, 300);
   auto* s = bar->AddComponent<LoadingBarScript>();
   s->fill = fill;
@@ -293,7 +293,7 @@ void BuildMainMenu() {
   Bind(sound, menu, &MainMenuScript::SfxClicked);
   BindBridge(more, &AdEmpty::ADShowMoreExciting);
   BindBridge(privacy, &AdEmpty::YinSiZhengCe);
-  BuildOppoMoreGamesButton(buttons, Vec2(420, -800));  // shown on the OPPO store only
+  BuildOppoMoreGamesButton(buttons, Vec2(400, -790));  // shown on the OPPO store only
 }
 
 // ---- "LoadingScene" ----
@@ -305,8 +305,9 @@ void BuildLoading() {
   kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(760, 360), "title");
   Label("Loading", canvas, "LOADING", Vec2(0, -420), 80, kGold);
   LoadingBar(canvas, Vec2(0, -540), 700, static_cast<float>(LoadingScript::kWaitSeconds));
-  Label("Tip", canvas, "Swipe left or right to lean, down to sit straight", Vec2(0, -780), 42, kCaption, 1000);
-  Label("Tip2", canvas, "Grab the magnet, the shield and the flash", Vec2(0, -840), 42, kCaption, 1000);
+  Label("Tip", canvas, "Swipe left or right to lean", Vec2(0, -720), 46, kCaption, 1000);
+  Label("Tip2", canvas, "Keys: A and D to lean, S to ride straight", Vec2(0, -790), 46, kCaption, 1000);
+  Label("Tip3", canvas, "Grab a shield, a magnet or a flash!", Vec2(0, -860), 46, kCaption, 1000);
 }
 
 // ---- "SelectionScene" / "LevelSelection" ----
@@ -315,8 +316,8 @@ void BuildSelection() {
   AudioSource* click = ClickSound();
   GameObject* canvas = CanvasRoot();
   Backdrop(canvas, "bg_menu_2");
-  Label("Title", canvas, "CHOOSE YOUR RIDER", Vec2(0, 690), 88, kGold, 1000);
-  Label("Hint", canvas, "Tap a rider to start the ride", Vec2(0, 590), 48, kCaption, 1000);
+  Label("Title", canvas, "CHOOSE YOUR RIDER", Vec2(0, 650), 76, kGold, 1060);
+  Label("Hint", canvas, "Tap a rider to start the ride", Vec2(0, 560), 48, kCaption, 1000);
 
   GameObject* rateDialogRoot = nullptr;
   auto* select = Objects::Create("LevelSelection")->AddComponent<LevelSelectionScript>();
@@ -358,26 +359,27 @@ void BuildSelection() {
 // ---- "Garage" ----
 
 void BuildGarage() {
-  GameObject* cam = kit::NodeAt("Main Camera", nullptr, Vec3(0, 2.6f, -6.2f),
-                                LookRotation(Vec3(0, 1.0f, 0) - Vec3(0, 2.6f, -6.2f)));
+  const Vec3 eye(0, 3.4f, -8.2f);
+  GameObject* cam = kit::NodeAt("Main Camera", nullptr, eye, LookRotation(Vec3(0, 0.9f, 0) - eye));
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 50;
   kit::Node("Sun", nullptr, Vec3(0, 8, 0), Vec3(50, -30, 0))->AddComponent<DirectionalLight>();
 
   GameObject* pool = kit::Visual("Pool", nullptr, meshes::QuadUp(), kit::Mat(kit::Rgba(80, 185, 255), "water", Vec2(6)),
-                                 Vec3(0, -0.05f, 0), Vec3(0), Vec3(30, 1, 30));
+                                 Vec3(0, -0.05f, 0), Vec3(0), Vec3(40, 1, 40));
   auto* scroll = pool->AddComponent<TextureAnimScript>();
   scroll->cordinate = Cordinates::y;
   scroll->scrollSpeed = 0.05f;
 
   GameObject* table = kit::Node("Turntable", nullptr, Vec3(0, 0, 0));
   kit::Visual("Plate", table, meshes::Cylinder(), kit::Mat(kit::Rgb(200, 205, 215), "metal"),
-              Vec3(0, 0.1f, 0), Vec3(0), Vec3(4.6f, 0.2f, 4.6f));
+              Vec3(0, 0.1f, 0), Vec3(0), Vec3(5.6f, 0.2f, 5.6f));
   for (int i = 0; i < 4; ++i) {
-    const float a = 90.0f * i;
+    // Each rider faces outwards; the first one faces the camera.
+    const float a = 180 + 90.0f * i;
     const float rad = a * kPi / 180;
     GameObject* seat = kit::Node("Seat" + std::to_string(i + 1), table,
-                                 Vec3(1.45f * std::sin(rad), 0.2f, 1.45f * std::cos(rad)), Vec3(0, a + 180, 0));
+                                 Vec3(1.75f * std::sin(rad), 0.2f, 1.75f * std::cos(rad)), Vec3(0, a, 0));
     riders::BuildRiderModel(i, seat);
   }
   auto* turn = table->AddComponent<RotateScript>();
@@ -388,14 +390,15 @@ void BuildGarage() {
     if (turnRef) turnRef->RotateCar(true);
   };
 
-  // A beacon over the front rider that flashes a while after the screen opens.
+  // A marker over the front of the turntable that flashes a while after the screen opens.
   GameObject* beacon = kit::Visual("Beacon", nullptr, meshes::Cone(), kit::Glow(kit::Rgb(255, 220, 80)),
-                                   Vec3(0, 2.6f, -1.4f), Vec3(180, 0, 0), Vec3(0.35f, 0.5f, 0.35f));
+                                   Vec3(0, 3.3f, -1.75f), Vec3(180, 0, 0), Vec3(0.3f, 0.45f, 0.3f));
   beacon->AddComponent<BlinkScript>();
 
   GameObject* canvas = CanvasRoot();
+  kit::UIImage("Banner", canvas, Vec2(0, 740), Vec2(kCanvasWidth, 300), "white", Vec4(0.05f, 0.2f, 0.4f, 0.55f));
   Label("Title", canvas, "GARAGE", Vec2(0, 780), 110, kGold);
-  Label("Hint", canvas, "Your riders, ready for the slide", Vec2(0, 680), 48, kCaption);
+  Label("Hint", canvas, "Your riders, ready for the slide", Vec2(0, 670), 48, kCaption);
 
   Button* back = TextButton("Back", canvas, Vec2(-250, -800), Vec2(420, 160), "button_blue", "BACK");
   back->AddClickHandler([] { Scenes::Load("MainMenu"); });

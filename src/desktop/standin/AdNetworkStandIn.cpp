@@ -8,8 +8,8 @@ namespace flume {
 
 namespace {
 constexpr Vec4 kShade{0.03f, 0.05f, 0.1f, 0.92f};
-constexpr Vec4 kInk{0.9f, 0.95f, 1, 1};
-constexpr Vec4 kGold{1, 0.85f, 0.25f, 1};
+constexpr Vec4 kDark{0.08f, 0.14f, 0.3f, 1};  // on the light advert card
+constexpr Vec4 kTitle{0.85f, 0.25f, 0.1f, 1};
 
 void TakeDown(Ref<GameObject>& shown) {
   GameObject* o = shown.get();
@@ -82,7 +82,7 @@ void SimulatedAdNetwork::PlaceBanner(AdUnitHandle unit, Unit& u, float centreY, 
     root->AddComponent<Canvas>()->sortOrder = kBannerCanvasOrder;
     root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
     GameObject* strip = kit::UIButton("Banner", root, Vec2(0), Vec2(kCanvasWidth, height), "ad_placeholder");
-    kit::UILabel("Label", strip, Vec2(0), Vec2(kCanvasWidth, height), "AD BANNER (simulated network)", 44, kInk);
+    kit::UILabel("Label", strip, Vec2(0), Vec2(kCanvasWidth, height), "AD BANNER (simulated network)", 44, kDark);
     strip->GetComponent<Button>()->AddClickHandler([this, unit] {
       if (Unit* v = Find(unit)) ++v->clicksDue;
     });
@@ -125,8 +125,8 @@ bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
       ->GetComponent<Image>()
       ->raycastTarget = true;
   GameObject* body = kit::UIButton("Advert", root, Vec2(0, 40), Vec2(900, 1300), "ad_placeholder");
-  kit::UILabel("Title", body, Vec2(0, 440), Vec2(860, 120), "INTERSTITIAL", 80, kGold);
-  kit::UILabel("Note", body, Vec2(0, 320), Vec2(860, 80), "Simulated ad network", 46, kInk);
+  kit::UILabel("Title", body, Vec2(0, 440), Vec2(860, 120), "INTERSTITIAL", 80, kTitle);
+  kit::UILabel("Note", body, Vec2(0, 320), Vec2(860, 80), "Simulated ad network", 46, kDark);
   body->GetComponent<Button>()->AddClickHandler([this, unit] {
     if (Unit* v = Find(unit)) ++v->clicksDue;
   });

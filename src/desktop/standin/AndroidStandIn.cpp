@@ -35,8 +35,8 @@ const std::map<std::string, AdvertKind, std::less<>>& ActivityMethods() {
 }
 
 constexpr Vec4 kShade{0.03f, 0.05f, 0.1f, 0.92f};
-constexpr Vec4 kInk{0.9f, 0.95f, 1, 1};
-constexpr Vec4 kGold{1, 0.85f, 0.25f, 1};
+constexpr Vec4 kDark{0.08f, 0.14f, 0.3f, 1};  // on the light advert card
+constexpr Vec4 kTitle{0.85f, 0.25f, 0.1f, 1};
 
 }  // namespace
 
@@ -125,9 +125,11 @@ void SimulatedAndroid::OnActivityMethod(const std::string& method, const std::ve
 }
 
 void SimulatedAndroid::ShowPlaceholder(const std::string& kind, const std::string& title, bool rewarded) {
-  // One advert at a time: a new one takes the screen. A video cut short this
-  // way counts as closed early, so the game is never left frozen waiting.
-  if (placeholder_) ClosePlaceholder();
+  // One advert at a time. A video being watched keeps the screen (its one
+  // answer serves every request made meanwhile); any other advert gives way
+  // to the newer one.
+  if (placeholder_ && rewarded_) return;
+  if (placeholder_) RemovePlaceholder();
 
   GameObject* root = Objects::Create(kPlaceholderName);
   root->AddComponent<Canvas>()->sortOrder = kCanvasOrder;
@@ -136,10 +138,10 @@ void SimulatedAndroid::ShowPlaceholder(const std::string& kind, const std::strin
       ->GetComponent<Image>()
       ->raycastTarget = true;  // the advert takes every touch
   kit::UIImage("Advert", root, Vec2(0, 40), Vec2(900, 1300), "ad_placeholder");
-  kit::UILabel("Title", root, Vec2(0, 480), Vec2(860, 120), title, 80, kGold);
-  kit::UILabel("Note", root, Vec2(0, 360), Vec2(860, 80), "Simulated Android advert", 46, kInk);
+  kit::UILabel("Title", root, Vec2(0, 480), Vec2(860, 120), title, 80, kTitle);
+  kit::UILabel("Note", root, Vec2(0, 360), Vec2(860, 80), "Simulated Android advert", 46, kDark);
   GameObject* countdown = kit::UILabel("Countdown", root, Vec2(0, -520), Vec2(860, 90),
-                                       rewarded ? "" : "Close it to go back to the game", 50, kInk);
+                                       rewarded ? "" : "Close it to go back to the game", 50, kDark);
   GameObject* close = kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close");
   close->GetComponent<Button>()->AddClickHandler([this] { ClosePlaceholder(); });
   Objects::DontDestroyOnLoad(root);

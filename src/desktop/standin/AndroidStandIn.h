@@ -11,6 +11,8 @@
 //  - ReceiveRewardFromAndroid for a rewarded video: "Reward" once it has been
 //    watched to the end (kRewardedVideoSeconds of real time, the game being
 //    frozen meanwhile), "fail" when it is closed before.
+// One advert shows at a time: a newer one replaces the one on screen, except
+// that a rewarded video keeps the screen until it ends or is closed.
 // An unknown class, field or method fails with AndroidJavaException, as it
 // would on a phone.
 //
