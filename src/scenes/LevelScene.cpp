@@ -118,9 +118,9 @@ GameObject* BuildHelp(GameObject* canvas) {
   int i = 1;
   for (const Page& p : pages) {
     GameObject* page = UIImage("Page " + std::to_string(i++), help, Vec2(0, 40), Vec2(900, 1180), "panel");
-    UILabel("Title", page, Vec2(0, 470), Vec2(820, 110), p.title, 84, Rgba(40, 110, 200));
+    UILabel("Title", page, Vec2(0, 470), Vec2(820, 110), p.title, 84, Rgba(255, 214, 80));
     UIImage("Picture", page, Vec2(0, 110), Vec2(640, 520), p.sprite);
-    UILabel("Text", page, Vec2(0, -330), Vec2(820, 300), p.text, 50, Rgba(50, 60, 80));
+    UILabel("Text", page, Vec2(0, -330), Vec2(820, 300), p.text, 50, Rgba(255, 255, 255));
     page->SetActive(false);
   }
   help->SetActive(false);
@@ -141,8 +141,8 @@ GameObject* BuildCountDown(GameObject* canvas) {
                         {"1", "1", Rgba(250, 205, 50)},
                         {"GO", "GO!", Rgba(80, 200, 90)}};
   for (const Step& s : steps) {
-    GameObject* step = UIImage(s.name, count, Vec2(0, 220), Vec2(440, 440), "button_round", s.color);
-    UILabel("Label", step, Vec2(0, 10), Vec2(420, 300), s.label, 220);
+    GameObject* step = UIImage(s.name, count, Vec2(0, 560), Vec2(400, 400), "button_round", s.color);
+    UILabel("Label", step, Vec2(0, 10), Vec2(380, 280), s.label, 200);
     step->SetActive(false);
   }
   count->SetActive(false);

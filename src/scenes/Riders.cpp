@@ -177,7 +177,7 @@ AnimatorPose Pose(GameObject* target, std::optional<Vec3> position, std::optiona
 // and waiting for the start.
 void RiderStates(Animator* a, GameObject* character, const Parts& p) {
   for (const char* param : {"Start", "Left", "Right", "Death"}) a->AddParameter(param);
-  const Vec3 armsUpL(0, 0, -150), armsUpR(0, 0, 150);
+  const Vec3 armsUpL(0, 0, -125), armsUpR(0, 0, 125);
   auto ride = [&](const std::string& name, std::vector<std::pair<std::string, bool>> when, float x,
                   Vec3 armL, Vec3 armR, float blend) {
     AnimatorState s;
@@ -198,8 +198,8 @@ void RiderStates(Animator* a, GameObject* character, const Parts& p) {
     death.blendTime = 0.3f;
     a->states.push_back(std::move(death));
   }
-  ride("Left", {{"Left", true}}, -slide::kLaneOffset, Vec3(0, 0, -165), Vec3(0, 0, 120), kLeanBlend);
-  ride("Right", {{"Right", true}}, slide::kLaneOffset, Vec3(0, 0, -120), Vec3(0, 0, 165), kLeanBlend);
+  ride("Left", {{"Left", true}}, -slide::kLaneOffset, Vec3(0, 0, -150), Vec3(0, 0, 105), kLeanBlend);
+  ride("Right", {{"Right", true}}, slide::kLaneOffset, Vec3(0, 0, -105), Vec3(0, 0, 150), kLeanBlend);
   ride("Start", {{"Start", true}}, 0, armsUpL, armsUpR, kLeanBlend);
   ride("Idle", {}, 0, Vec3(-35, 0, -20), Vec3(-35, 0, 20), 0.3f);
 }
@@ -207,7 +207,7 @@ void RiderStates(Animator* a, GameObject* character, const Parts& p) {
 void CameraStates(Animator* a, GameObject* holder) {
   a->AddParameter("Left");
   a->AddParameter("Right");
-  const float y = 1.5f, follow = 0.75f;
+  const float y = kHolderHeight, follow = 0.75f;
   auto state = [&](const std::string& name, std::vector<std::pair<std::string, bool>> when, float x) {
     AnimatorState s;
     s.name = name;
@@ -302,16 +302,16 @@ GameObject* BuildRider(int index, const Links& links) {
 
   GameObject* rig = Node("CameraRig", root);
   auto* camAnimator = rig->AddComponent<Animator>();
-  GameObject* holder = Node("CamerasHolder", rig, Vec3(0, 1.5f, 0));
+  GameObject* holder = Node("CamerasHolder", rig, Vec3(0, kHolderHeight, 0));
   CameraStates(camAnimator, holder);
   // Before the run the camera looks back at the rider from the front right;
   // the start-up swings it behind the rider.
-  GameObject* mainCamera = Node("Main Camera", holder, Vec3(2.5f, 0.3f, 3.5f), Vec3(11.8f, 215.5f, 0));
+  GameObject* mainCamera = Node("Main Camera", holder, Vec3(2.5f, -0.5f, 3.5f), Vec3(11.8f, 215.5f, 0));
   mainCamera->SetTag("MainCamera");
   auto* cam = mainCamera->AddComponent<Camera>();
   cam->fieldOfView = 62;
   cam->farClip = 220;
-  GameObject* camera2 = Node("Camera2", holder, Vec3(0, 2.6f, -5.5f), Vec3(20, 0, 0));
+  GameObject* camera2 = Node("Camera2", holder, Vec3(0, 1.8f, -5.5f), Vec3(20, 0, 0));
   auto* cam2 = camera2->AddComponent<Camera>();
   cam2->fieldOfView = 58;
   cam2->farClip = 220;

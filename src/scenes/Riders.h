@@ -34,6 +34,9 @@ inline constexpr float kCapsuleRadius = 0.3f;
 inline constexpr float kCapsuleHeight = 1.0f;
 inline constexpr float kMagnetRadius = 3.0f;
 inline constexpr float kLeanBlend = 0.16f;       // seconds to reach a lane
+// The camera holder above the path: the riding camera, 0.47 above it and 2.45
+// behind, looks over the rider's head at the slide ahead.
+inline constexpr float kHolderHeight = 2.3f;
 
 // The display name of rider i (0 to 3).
 const char* DisplayName(int index);
