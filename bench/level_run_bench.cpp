@@ -1,0 +1,221 @@
+// Ten minutes of a real run, headless and as fast as the CPU allows: the
+// gameplay scene "Level" for 36000 frames of 1/60 s, trace off. The rider is
+// kept invincible (a Shield picked up again every 5 s of game time, before
+// the 6-s Shield ends) and steered like a player: a lean change about every
+// 1.5 s, by the keys "a", "d", "s" or by a swipe fed in as touches.
+//
+// Counters: the wall time and the ratio of game time to it; live scene
+// objects and live patches (children of the slide container) after minute 1
+// and after minute 10, and the most of either seen after minute 1; peak
+// resident memory (ru_maxrss) and resident memory after minutes 1 and 10
+// (/proc/self/statm). A run that stays healthy keeps objects, patches and
+// memory flat after the first minute. Per-minute samples go to stderr.
+//
+//   build/release/level_run_bench
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/Session.h"
+#include "core/Constansts.h"
+#include "core/GameManagerScript.h"
+#include "core/PowerupHandlerScript.h"
+#include "core/ScoreScript.h"
+#include "core/SwipeControl.h"
+#include "platform/Engine.h"
+#include "platform/TweenEngine.h"
+
+namespace {
+
+using namespace flume;
+
+constexpr int kFps = 60;
+constexpr float kDt = 1.0f / kFps;
+constexpr int kFramesPerMinute = 60 * kFps;
+constexpr int kShieldEveryFrames = 5 * kFps;  // the Shield lasts 6 s
+constexpr int kLeanEveryFrames = 90;          // about 1.5 s
+constexpr float kSwipeLength = 120;           // pixels, as the runner's swipe
+
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double PeakResidentMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void ResetRunState() {
+  Constansts::isGameStarted = Constansts::isGamePaused = false;
+  Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
+  SwipeControl::swipeDirection = Swipe::None;
+}
+
+// Plays the player's part: a key or a three-frame swipe (finger down at the
+// screen centre, moved sideways, lifted), one lean change at a time.
+class Steering {
+ public:
+  explicit Steering(uint32_t seed) : rng_(seed) {}
+
+  InputFrame Next(int frame) {
+    InputFrame in;
+    in.screenSize = screen_;
+    if (swipeStep_ > 0) {
+      Touch t;
+      t.position = screen_ * 0.5f + Vec2(swipeDx_, 0);
+      t.phase = swipeStep_ == 2 ? TouchPhase::Moved : TouchPhase::Ended;
+      in.touches.push_back(t);
+      swipeStep_ = swipeStep_ == 2 ? 1 : 0;
+      return in;
+    }
+    if (frame % kLeanEveryFrames != 0) return in;
+    switch (std::uniform_int_distribution<int>(0, 4)(rng_)) {
+      case 0: in.keysDown = {"a"}; break;
+      case 1: in.keysDown = {"d"}; break;
+      case 2: in.keysDown = {"s"}; break;
+      default: {
+        swipeDx_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? kSwipeLength : -kSwipeLength;
+        Touch t;
+        t.position = screen_ * 0.5f;
+        t.phase = TouchPhase::Began;
+        in.touches.push_back(t);
+        swipeStep_ = 2;
+      }
+    }
+    ++changes;
+    return in;
+  }
+
+  int changes = 0;
+
+ private:
+  std::mt19937 rng_;
+  Vec2 screen_{kHeadlessDefaultWidth, kHeadlessDefaultHeight};
+  int swipeStep_ = 0;  // frames of the running swipe still to play
+  float swipeDx_ = 0;
+};
+
+struct Sample {
+  size_t objects = 0;
+  size_t patches = 0;
+  size_t tweens = 0;
+  double rssMiB = 0;
+};
+
+void BM_LevelRun(benchmark::State& state) {
+  const int frames = static_cast<int>(state.range(1)) * kFramesPerMinute;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetRunState();
+    AppOptions options;
+    options.mode = RunMode::Headless;
+    options.scene = "Level";
+    options.seedGiven = true;
+    options.seed = static_cast<uint64_t>(state.range(0));
+    options.frames = static_cast<uint64_t>(frames);  // settings in memory, no script, no trace
+    SessionError error;
+    std::unique_ptr<Session> session = Session::Create(options, {}, &error);
+    if (!session) {
+      state.SkipWithError(error.message.c_str());
+      return;
+    }
+    Engine& engine = session->engine();
+    Debug::SetLogEnabled(false);  // as the game has it once the advert bridge has started
+    engine.settings().SetInt("Help", 1);  // the countdown, not the first-run help
+    Steering steering(static_cast<uint32_t>(options.seed));
+    std::vector<Sample> minutes;
+    size_t mostObjects = 0, mostPatches = 0, mostPatchesAfterMinute1 = 0;
+    int crashes = 0, shields = 0;
+    bool wasCrashed = false;
+    Transform* slide = nullptr;
+    if (GameObject* s = Objects::Find("Slide")) slide = &s->transform();
+    GameManagerScript* manager = nullptr;
+    if (GameObject* m = Objects::Find("GameManager")) manager = m->GetComponent<GameManagerScript>();
+    const Transform* newestPatch = nullptr;
+    int patchesLaid = 0;
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame) {
+      if (frame % kShieldEveryFrames == 0)
+        if (GameObject* player = Objects::FindWithTag("Player"))
+          if (auto* power = player->GetComponent<PowerupHandlerScript>()) {
+            power->PowerupCollected("Shield");
+            ++shields;
+          }
+      engine.SetInput(steering.Next(frame));
+      session->Step(kDt);
+
+      if (Constansts::isCrashed && !wasCrashed) ++crashes;
+      wasCrashed = Constansts::isCrashed;
+      if (manager && manager->currentSlidePatch.get() != newestPatch) {
+        newestPatch = manager->currentSlidePatch.get();
+        ++patchesLaid;
+      }
+      const size_t patches = slide ? slide->gameObject().childCount() : 0;
+      mostPatches = std::max(mostPatches, patches);
+      if ((frame + 1) % kFramesPerMinute == 0) {
+        minutes.push_back({engine.liveObjectCount(), patches, engine.tweens().count(), ResidentMiB()});
+      } else if (frame >= kFramesPerMinute) {
+        mostObjects = std::max(mostObjects, engine.liveObjectCount());
+        mostPatchesAfterMinute1 = std::max(mostPatchesAfterMinute1, patches);
+      }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    state.PauseTiming();
+    const double gameSeconds = engine.time().time;
+    std::fprintf(stderr, "minute  objects  patches  tweens  rss MiB\n");
+    for (size_t m = 0; m < minutes.size(); ++m)
+      std::fprintf(stderr, "%6zu  %7zu  %7zu  %6zu  %7.2f\n", m + 1, minutes[m].objects,
+                   minutes[m].patches, minutes[m].tweens, minutes[m].rssMiB);
+    // Where the run ended, exactly: an optimisation that keeps the game's
+    // behaviour leaves this line as it was.
+    if (GameObject* player = Objects::FindWithTag("Player")) {
+      const Vec3 p = player->transform().position();
+      const auto* score = manager ? manager->scoreScript.get() : nullptr;
+      std::fprintf(stderr, "end: rider at (%.9g, %.9g, %.9g), score %.9g, speed %.9g\n", p.x, p.y, p.z,
+                   score ? score->score : 0.0f,
+                   player->GetComponent<PathMover>() ? player->GetComponent<PathMover>()->GetSpeed() : 0.0f);
+    }
+    const Sample first = minutes.front(), last = minutes.back();
+    state.counters["wall_s"] = wall;
+    state.counters["x_realtime"] = gameSeconds / wall;
+    state.counters["game_s"] = gameSeconds;
+    state.counters["objects_min1"] = static_cast<double>(first.objects);
+    state.counters["objects_last"] = static_cast<double>(last.objects);
+    state.counters["objects_most_after_min1"] = static_cast<double>(mostObjects);
+    state.counters["patches_min1"] = static_cast<double>(first.patches);
+    state.counters["patches_last"] = static_cast<double>(last.patches);
+    state.counters["patches_most"] = static_cast<double>(mostPatches);
+    state.counters["patches_most_after_min1"] = static_cast<double>(mostPatchesAfterMinute1);
+    state.counters["rss_min1_MiB"] = first.rssMiB;
+    state.counters["rss_last_MiB"] = last.rssMiB;
+    state.counters["maxrss_MiB"] = PeakResidentMiB();
+    state.counters["patches_laid"] = patchesLaid - 1;  // the first is the scene's own
+    state.counters["crashes"] = crashes;
+    state.counters["shields"] = shields;
+    state.counters["lean_changes"] = steering.changes;
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LevelRun)->Args({1, 10})->Args({1, 60})->ArgNames({"seed", "minutes"})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
