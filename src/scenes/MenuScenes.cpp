@@ -359,8 +359,8 @@ void BuildSelection() {
 // ---- "Garage" ----
 
 void BuildGarage() {
-  const Vec3 eye(0, 3.4f, -8.2f);
-  GameObject* cam = kit::NodeAt("Main Camera", nullptr, eye, LookRotation(Vec3(0, 0.9f, 0) - eye));
+  const Vec3 eye(0, 3.0f, -7.4f);
+  GameObject* cam = kit::NodeAt("Main Camera", nullptr, eye, LookRotation(Vec3(0, 1.1f, 0) - eye));
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 50;
   kit::Node("Sun", nullptr, Vec3(0, 8, 0), Vec3(50, -30, 0))->AddComponent<DirectionalLight>();
@@ -392,7 +392,7 @@ void BuildGarage() {
 
   // A marker over the front of the turntable that flashes a while after the screen opens.
   GameObject* beacon = kit::Visual("Beacon", nullptr, meshes::Cone(), kit::Glow(kit::Rgb(255, 220, 80)),
-                                   Vec3(0, 3.3f, -1.75f), Vec3(180, 0, 0), Vec3(0.3f, 0.45f, 0.3f));
+                                   Vec3(0, 2.55f, -1.75f), Vec3(180, 0, 0), Vec3(0.3f, 0.45f, 0.3f));
   beacon->AddComponent<BlinkScript>();
 
   GameObject* canvas = CanvasRoot();
