@@ -230,7 +230,8 @@ void PowerupVisuals(GameObject* character, GameObject*& flash, GameObject*& magn
   Visual("Glow", flash, meshes::Torus(0.74f, 0.05f, 22, 6), streak, Vec3(0, 0.25f, 0));
   flash->SetActive(false);
 
-  magnet = Node("MagnetModel", character, Vec3(0, 1.8f, 0));
+  // Small and just behind the head, so it does not hide the slide ahead.
+  magnet = Node("MagnetModel", character, Vec3(0, 1.62f, -0.3f), Vec3(0), Vec3(0.6f));
   magnet->AddComponent<SpinScript>()->degreesPerSecond = 90;
   const Material red = Glow(Rgb(240, 60, 60), 0.4f), tip = Mat(Rgb(225, 230, 240), "metal");
   Visual("Arm", magnet, meshes::Box(), red, Vec3(-0.14f, 0.02f, 0), Vec3(0), Vec3(0.1f, 0.28f, 0.1f));
