@@ -1,6 +1,7 @@
 // The whole flow around two runs, played by the built binary with a script:
 // boot, main menu, loading screen, character selection, a run that ends in a
-// crash and the level-failed dialog, back to the main menu, and round again.
+// crash and the level-failed dialog, back to the main menu, and round again,
+// with the simulated Android side recording the bridge's calls.
 // Checks the scene order and timing, the menu music's life, the follow-up of
 // a run in the main menu and the stored settings, from the trace.
 
@@ -89,7 +90,7 @@ class MenuFlow : public ::testing::Test {
     fs::create_directories(dir);
     std::ofstream(dir / "flow.txt") << kScript;
     const fs::path settings = dir / "settings.json", trace = dir / "trace.jsonl", err = dir / "stderr";
-    const std::string cmd = std::string("'") + FLUME_BINARY + "' --headless --seed 11 --settings '" +
+    const std::string cmd = std::string("'") + FLUME_BINARY + "' --headless --android simulated --seed 11 --settings '" +
                             settings.string() + "' --script '" + (dir / "flow.txt").string() +
                             "' --trace '" + trace.string() + "' >/dev/null 2>'" + err.string() +
                             "' </dev/null";
@@ -119,11 +120,7 @@ TEST_F(MenuFlow, RunsToTheScriptsEndWithoutScriptErrors) {
   ASSERT_FALSE(F().trace.empty());
   EXPECT_EQ(F().trace.back()["event"], "end");
   EXPECT_EQ(F().trace.back()["reason"], "quit");
-  for (auto& e : F().Of("error")) {
-    const std::string text = e["text"];
-    // Away from a phone the plugin's initialisation fails, as it should.
-    EXPECT_NE(text.find("MyLibCaller"), std::string::npos) << text;
-  }
+  for (auto& e : F().Of("error")) ADD_FAILURE() << e["text"];
 }
 
 TEST_F(MenuFlow, ScenesFollowEachOtherOnTime) {
@@ -166,10 +163,15 @@ TEST_F(MenuFlow, EachRunUsesTheChosenRiderAndEndsInTheLevelFailedDialog) {
     ASSERT_FALSE(dialog["objects"].empty());
     EXPECT_TRUE(dialog["objects"][0]["active"].get<bool>()) << "level-failed dialog open at " << t;
   }
-  size_t failed = 0;
+  std::vector<double> failed, interstitials;
   for (auto& a : F().Of("ads"))
-    if (a["op"] == "LogEvent" && a["args"][0] == "Level  Failed") ++failed;
-  EXPECT_EQ(failed, 2u);
+    if (a["op"] == "LogEvent" && a["args"][0] == "Level  Failed") failed.push_back(a["t"]);
+  for (auto& a : F().Of("android"))
+    if (a["method"] == "ADShowChaPing") interstitials.push_back(a["t"]);
+  ASSERT_EQ(failed.size(), 2u);
+  // The advert bridge shows an interstitial as each level-failed dialog opens.
+  ASSERT_EQ(interstitials.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(interstitials[i], failed[i], 0.05);
 }
 
 TEST_F(MenuFlow, MenuMusicIsMadeInTheMenusKeptThroughLoadingAndGoneInTheRun) {
