@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/GlUtil.h"
@@ -11,6 +13,8 @@ namespace flume {
 
 namespace {
 
+// Lighting and fog are worked out per vertex: the meshes are low-poly with
+// smooth-enough normals, and a software rasteriser spends its time per pixel.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -21,14 +25,36 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec2 uTexScale;
 uniform vec2 uTexOffset;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;     // the direction the light travels
+uniform vec3 uLightColor;   // colour x intensity
+uniform vec3 uAmbient;
+uniform float uEmission;
+uniform float uUnlit;
+uniform vec3 uCamPos;
+uniform vec2 uFog;          // start, end
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLit;              // light on the surface (or 1 when unlit)
+out vec3 vSpec;
+out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec3 toCam = uCamPos - world.xyz;
+  float dist = length(toCam);
+  vec3 v = toCam / max(dist, 0.0001);
+  // Double-sided: a face seen from behind is lit as its front.
+  if (dot(n, v) < 0.0) n = -n;
+  // Wrapped diffuse and a sky/ground ambient keep the shading soft and bright.
+  float diffuse = clamp(dot(n, -uLightDir) * 0.8 + 0.2, 0.0, 1.0);
+  vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
+  vec3 lit = ambient + uLightColor * diffuse + vec3(uEmission);
+  vec3 h = normalize(v - uLightDir);
+  float s = max(dot(n, h), 0.0);
+  s *= s; s *= s; s *= s; s *= s; s *= s;  // ^32
+  vLit = mix(lit, vec3(1.0), uUnlit);
+  vSpec = uLightColor * (0.22 * s * (1.0 - uUnlit));
+  vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vUv = aUv * uTexScale + uTexOffset;
   vColor = aColor;
   gl_Position = uViewProj * world;
@@ -36,42 +62,19 @@ void main() {
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vLit;
+in vec3 vSpec;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform float uUseTex;
-uniform vec3 uLightDir;     // the direction the light travels
-uniform vec3 uLightColor;   // colour x intensity
-uniform vec3 uAmbient;
-uniform float uEmission;
-uniform float uUnlit;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;          // start, end
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor * vColor;
-  if (uUseTex > 0.5) base *= texture(uTex, vUv);
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  // Wrapped diffuse and a sky/ground ambient keep the shading soft and bright.
-  float ndl = dot(n, -uLightDir);
-  float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
-  vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
-  vec3 lit = ambient + uLightColor * diffuse;
-  // A soft highlight.
-  vec3 v = normalize(uCamPos - vWorld);
-  vec3 h = normalize(v - uLightDir);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.25;
-  vec3 rgb = base.rgb * lit + spec * uLightColor + base.rgb * uEmission;
-  rgb = mix(rgb, base.rgb, uUnlit);
-  float dist = length(uCamPos - vWorld);
-  float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  rgb = mix(rgb, uFogColor, fog);
-  fragColor = vec4(rgb, base.a);
+  vec4 base = uColor * vColor * texture(uTex, vUv);
+  vec3 rgb = base.rgb * vLit + vSpec;
+  fragColor = vec4(mix(rgb, uFogColor, vFog), base.a);
 }
 )";
 
@@ -131,7 +134,7 @@ bool SceneRenderer::Init(std::string* error) {
   skyProgram_ = gl::BuildProgram(kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
   auto U = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-  u_ = {U("uModel"),    U("uViewProj"),  U("uNormalMat"), U("uColor"),    U("uUseTex"),
+  u_ = {U("uModel"),    U("uViewProj"),  U("uNormalMat"), U("uColor"),    -1,
         U("uTex"),      U("uTexScale"),  U("uTexOffset"), U("uLightDir"), U("uLightColor"),
         U("uAmbient"),  U("uEmission"),  U("uUnlit"),     U("uCamPos"),   U("uFogColor"),
         U("uFog"),      -1};
@@ -179,6 +182,13 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   }
   GpuMesh g;
   g.source = mesh;
+  Vec3 lo(m.positions[0]), hi(m.positions[0]);
+  for (const Vec3& p : m.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  g.center = (lo + hi) * 0.5f;
+  for (const Vec3& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.center));
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
@@ -197,6 +207,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(idx.size());
+  if (std::getenv("FLUME_MESH_DEBUG")) std::fprintf(stderr, "mesh %p: %zu tris, %zu verts, radius %.1f\n", (const void*)mesh.get(), idx.size() / 3, verts.size(), g.radius);
   auto [pos, inserted] = meshes_.emplace(mesh.get(), std::move(g));
   return &pos->second;
 }
@@ -233,7 +244,22 @@ void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
       const GpuMesh* g = MeshFor(r->mesh);
       if (!g || g->indexCount == 0) continue;
       const Mat4& model = obj.transform().localToWorld();
-      const float depth = (view * model[3]).z;
+      // Skip what lies wholly outside the view.
+      const Vec3 centre = Vec3(model * Vec4(g->center, 1));
+      const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                    glm::length(Vec3(model[2]))});
+      const float radius = g->radius * scale;
+      bool outside = false;
+      for (const Vec4& plane : frustum_)
+        if (glm::dot(Vec3(plane), centre) + plane.w < -radius) {
+          outside = true;
+          break;
+        }
+      if (outside) {
+        ++culled_;
+        continue;
+      }
+      const float depth = (view * Vec4(centre, 1)).z;
       for (const Material& m : r->materials) {
         if (m.color.w <= 0.001f && m.transparent) continue;
         (m.transparent ? transparent_ : opaque_).push_back(Draw{&m, g, model, depth});
@@ -251,10 +277,12 @@ void SceneRenderer::DrawSky(const Mat4& invViewProj, const RenderEnvironment& en
   glUniform3fv(sky_.top, 1, &env.skyTop[0]);
   glUniform3fv(sky_.horizon, 1, &env.skyHorizon[0]);
   glUniform3fv(sky_.fogColor, 1, &env.fogColor[0]);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
@@ -289,7 +317,11 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
                                          std::max(cam->nearClip, 0.001f), cam->farClip);
   const Mat4 viewProj = proj * view;
 
-  DrawSky(glm::inverse(viewProj), env);
+  // The view's six planes (normals pointing inwards), from the combined matrix.
+  const glm::mat4 t = glm::transpose(viewProj);
+  frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : frustum_) p /= glm::length(Vec3(p));
+  culled_ = 0;
 
   opaque_.clear();
   transparent_.clear();
@@ -321,11 +353,9 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 
-  // Opaque draws grouped by texture and mesh, to spare state changes.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
-    if (a.material->texture != b.material->texture) return a.material->texture < b.material->texture;
-    return a.mesh < b.mesh;
-  });
+  // Opaque draws near to far, so that hidden pixels fail the depth test
+  // before they are shaded.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
@@ -336,7 +366,6 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
     const Material& m = *d.material;
     if (!boundTexName || *boundTexName != m.texture) {
       glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(m.texture));
-      glUniform1f(u_.useTex, m.texture.empty() ? 0.0f : 1.0f);
       boundTexName = &m.texture;
     }
     const glm::mat3 m3(d.model);
@@ -368,6 +397,13 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glDepthMask(GL_TRUE);
   for (const Draw& d : opaque_) draw(d);
 
+  // The sky fills only what the opaque scene left uncovered.
+  glDisable(GL_CULL_FACE);
+  DrawSky(glm::inverse(viewProj), env);
+  glUseProgram(meshProgram_);
+  glEnable(GL_CULL_FACE);
+  glBindVertexArray(boundMesh ? boundMesh->vao : 0);
+
   if (!transparent_.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -381,6 +417,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   stats.meshesUploaded = static_cast<int>(meshes_.size());
+  stats.culled = culled_;
 }
 
 }  // namespace flume

@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@ struct RenderStats {
   int drawCalls = 0;
   int64_t triangles = 0;
   int meshesUploaded = 0;  // distinct meshes resident on the GPU
+  int culled = 0;          // renderers skipped as outside the view
 };
 
 class SceneRenderer {
@@ -43,6 +45,8 @@ class SceneRenderer {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    Vec3 center{0};  // bounding sphere in the mesh's space
+    float radius = 0;
   };
   struct Draw {
     const Material* material;
@@ -71,6 +75,8 @@ class SceneRenderer {
   std::vector<Draw> opaque_, transparent_;
   std::vector<DirectionalLight*> lights_;
   uint64_t frames_ = 0;
+  std::array<Vec4, 6> frustum_{};
+  int culled_ = 0;
 };
 
 }  // namespace flume

@@ -4,22 +4,42 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Audio.h"
+#include "scenes/ClipLengths.h"
 
 namespace flume::sounds {
 
 namespace {
 
 constexpr double kTau = 6.283185307179586;
-constexpr double kBeat = 60.0 / 120.0;  // the music's tempo: 120 beats a minute
+constexpr double kBeat = 60.0 / 120.0;  // the music's tempo: 120 beats a minute; 16 s a round
 
-const std::vector<ClipInfo> kClips = {
-    {"coin", 0.28, false},         {"hit", 0.35, false},        {"splash", 0.9, false},
-    {"crash", 1.1, false},         {"click", 0.08, false},      {"swoosh", 0.45, false},
-    {"dialog_in", 0.3, false},     {"dialog_out", 0.3, false},  {"powerup", 0.7, false},
-    {"menu_music", 16 * kBeat * 2, true}, {"gameplay_music", 16 * kBeat * 2, true},
-    {"countdown", 0.25, false},    {"rider_loop", 2.0, true},
+// The clips the synthesiser knows; their lengths are the game's (ClipLengths),
+// these only where the game gives none.
+struct Known {
+  const char* name;
+  double fallbackSeconds;
+  bool music;
 };
+constexpr Known kKnown[] = {
+    {"coin", 0.25, false},      {"hit", 0.4, false},       {"splash", 0.9, false},
+    {"crash", 1.0, false},      {"click", 0.12, false},    {"swoosh", 0.45, false},
+    {"dialog_in", 0.4, false},  {"dialog_out", 0.4, false}, {"powerup", 0.7, false},
+    {"menu_music", 32, true},   {"gameplay_music", 48, true}, {"countdown", 0.5, false},
+    {"rider_loop", 2.0, true},
+};
+
+std::vector<ClipInfo> MakeClips() {
+  int count = 0;
+  const ClipLength* game = GameClips(&count);
+  std::vector<ClipInfo> clips;
+  for (const Known& k : kKnown) {
+    double seconds = k.fallbackSeconds;
+    for (int i = 0; i < count; ++i)
+      if (std::string_view(game[i].clip) == k.name) seconds = game[i].seconds;
+    clips.push_back({k.name, seconds, k.music});
+  }
+  return clips;
+}
 
 double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
@@ -214,10 +234,13 @@ void Music(Buffer& b, bool gameplay) {
 
 }  // namespace
 
-const std::vector<ClipInfo>& Clips() { return kClips; }
+const std::vector<ClipInfo>& Clips() {
+  static const std::vector<ClipInfo> clips = MakeClips();
+  return clips;
+}
 
 const ClipInfo* Find(std::string_view name) {
-  for (const ClipInfo& c : kClips)
+  for (const ClipInfo& c : Clips())
     if (name == c.name) return &c;
   return nullptr;
 }
@@ -242,10 +265,6 @@ std::vector<float> Synthesize(std::string_view name, int sampleRate) {
   else if (n == "rider_loop") RiderLoop(b);
   for (float& s : b.data) s = std::clamp(s, -1.0f, 1.0f);
   return std::move(b.data);
-}
-
-void RegisterClipLengths() {
-  for (const ClipInfo& c : kClips) Audio::RegisterClipLength(c.name, c.seconds);
 }
 
 }  // namespace flume::sounds

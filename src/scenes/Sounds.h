@@ -1,8 +1,8 @@
 #pragma once
 // The game's sound clips, synthesised: no sound files ship with the game.
-// Pure CPU: each clip is mono PCM in [-1, 1] at the rate asked for, and its
-// length in seconds is fixed by the clip, whatever the rate, so the engine can
-// know how long a clip plays without making it.
+// Pure CPU: each clip is mono PCM in [-1, 1] at the rate asked for, exactly
+// as long as the length the game registers for it, whatever the rate. The
+// tunes are made of 16-second rounds, so they loop without a seam.
 
 #include <string>
 #include <string_view>
@@ -21,9 +21,8 @@ struct ClipInfo {
 // Every clip, in a fixed order.
 const std::vector<ClipInfo>& Clips();
 const ClipInfo* Find(std::string_view name);
-// The clip's samples at `sampleRate`; empty for an unknown name.
+// The clip's samples at `sampleRate`, as long as the game says the clip is
+// (scenes/ClipLengths); empty for an unknown name.
 std::vector<float> Synthesize(std::string_view name, int sampleRate = kDefaultSampleRate);
-// Tells the engine how long each clip plays (Audio::RegisterClipLength).
-void RegisterClipLengths();
 
 }  // namespace flume::sounds

@@ -211,9 +211,11 @@ SpriteImage Panel(bool dark) {
     pt.Fill(Rect(P(4, 2), P(124, 122), 40), C(18, 34, 66, 0.9f));
     pt.Fill(Rect(P(9, 7), P(119, 117), 35), Vertical(C(40, 70, 120, 0.9f), C(24, 44, 84, 0.9f), 7, 117));
   } else {
+    // A bright blue card with a white rim: white and yellow labels read on it.
     pt.Fill(Rect(P(4, 6), P(124, 126), 40), C(0, 0, 0, 0.25f), 5);
-    pt.Fill(Rect(P(4, 2), P(124, 122), 40), C(120, 170, 220));
-    pt.Fill(Rect(P(10, 8), P(118, 116), 34), Vertical(C(255, 255, 255), C(226, 240, 252), 8, 116));
+    pt.Fill(Rect(P(4, 2), P(124, 122), 40), C(255, 255, 255));
+    pt.Fill(Rect(P(11, 9), P(117, 115), 33), Vertical(C(92, 176, 252), C(46, 112, 214), 9, 115));
+    pt.Fill(Rect(P(16, 12), P(112, 40), 24), WithAlpha(kWhite, 0.12f));
   }
   return pt.Finish(48, 48);
 }

@@ -156,7 +156,7 @@ Rgb Checker(float u, float v) {
 // Brushed metal with a faint sheen band.
 Rgb Metal(float u, float v) {
   const float brush = Rand01(0, static_cast<int>(v * kSize), 71) * 0.5f +
-                      Noise(u, v, 2, 72) * 0.25f + Noise(u * 0.5f, v, 32, 73) * 0.25f;
+                      Noise(u, v, 2, 72) * 0.25f + Noise(u, v, 16, 73) * 0.25f;
   const float sheen = 0.5f + 0.5f * std::cos(kTau * u);
   return Grey(0.72f + 0.12f * brush + 0.12f * sheen);
 }

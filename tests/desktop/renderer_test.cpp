@@ -1,0 +1,184 @@
+// The renderer on small scenes of its own, drawn offscreen in this process:
+// left-handed view, mirrored objects, per-renderer texture offsets, the
+// upload-once mesh cache, the sky, fog and the UI pass.
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include "desktop/DesktopWindow.h"
+#include "platform/Engine.h"
+#include "scenes/Meshes.h"
+
+namespace {
+
+using namespace flume;
+
+constexpr int kW = 120, kH = 200;
+
+class Renderer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = new DesktopWindow();
+    AppOptions o;
+    o.mode = RunMode::Offscreen;
+    o.width = kW;
+    o.height = kH;
+    int code = 0;
+    std::string message;
+    ok_ = window_->Open(o, &code, &message);
+    if (!ok_) message_ = new std::string(message);
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    delete message_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(ok_) << *message_;
+    engine = std::make_unique<Engine>(EngineConfig{});
+    engine->environment().fogStart = 1000;
+    engine->environment().fogEnd = 2000;
+    GameObject* cam = Objects::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetLocalPosition(Vec3(0, 0, -6));
+    cam->AddComponent<Camera>()->fieldOfView = 60;
+    GameObject* sun = Objects::Create("Sun");
+    sun->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
+    sun->AddComponent<DirectionalLight>();
+  }
+  MeshRenderer* Add(const std::string& name, meshes::MeshPtr mesh, Vec3 pos, Vec3 scale, Vec4 color) {
+    GameObject* o = Objects::Create(name);
+    o->transform().SetLocalPosition(pos);
+    o->transform().SetLocalScale(scale);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->material().color = color;
+    r->material().unlit = true;
+    return r;
+  }
+  void Draw() {
+    window_->Render(*engine);
+    pixels.resize(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  // Pixel with y from the top.
+  Vec3 At(int x, int yTop) const {
+    const unsigned char* p = &pixels[(static_cast<size_t>(kH - 1 - yTop) * kW + x) * 4];
+    return Vec3(p[0], p[1], p[2]);
+  }
+
+  static DesktopWindow* window_;
+  static bool ok_;
+  static std::string* message_;
+  std::unique_ptr<Engine> engine;
+  std::vector<unsigned char> pixels;
+};
+DesktopWindow* Renderer::window_ = nullptr;
+bool Renderer::ok_ = false;
+std::string* Renderer::message_ = nullptr;
+
+std::string Str(Vec3 v) {
+  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+bool Near(Vec3 a, Vec3 b, float tol = 12) { return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(tol))); }
+
+TEST_F(Renderer, RightIsPlusXUpIsPlusYAndTheSkyFillsTheRest) {
+  Add("Red", meshes::Box(), Vec3(1.5f, 0, 0), Vec3(1), Vec4(1, 0, 0, 1));
+  Add("Blue", meshes::Box(), Vec3(0, 2.2f, 0), Vec3(1), Vec4(0, 0, 1, 1));
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2 + 45, kH / 2), Vec3(255, 0, 0))) << Str(At(kW / 2 + 45, kH / 2));
+  EXPECT_FALSE(Near(At(kW / 2 - 45, kH / 2), Vec3(255, 0, 0)));
+  EXPECT_TRUE(Near(At(kW / 2, kH / 2 - 69), Vec3(0, 0, 255))) << Str(At(kW / 2, kH / 2 - 69));
+  // Sky: the horizon colour at the centre line, bluer above.
+  const RenderEnvironment& env = engine->environment();
+  EXPECT_TRUE(Near(At(5, kH / 2), env.skyHorizon * 255.0f, 20)) << Str(At(5, kH / 2));
+  EXPECT_GT(At(5, 2).z - At(5, 2).x, At(5, kH / 2).z - At(5, kH / 2).x);
+}
+
+TEST_F(Renderer, MirroredObjectsStayVisible) {
+  // A quad facing the camera, mirrored along x, keeps facing it.
+  Add("Mirrored", meshes::QuadFront(), Vec3(0), Vec3(-2, 2, 1), Vec4(0, 1, 0, 1));
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(0, 255, 0))) << Str(At(kW / 2, kH / 2));
+}
+
+TEST_F(Renderer, TextureOffsetScrollsOnlyTheRendererItIsSetOn) {
+  MeshRenderer* a = Add("A", meshes::QuadFront(), Vec3(-1.2f, 0, 0), Vec3(2), Vec4(1));
+  MeshRenderer* b = Add("B", meshes::QuadFront(), Vec3(1.2f, 0, 0), Vec3(2), Vec4(1));
+  a->material().texture = b->material().texture = "checker";
+  Draw();
+  const Vec3 before = At(kW / 2 + 20, kH / 2 - 10);
+  EXPECT_TRUE(Near(At(kW / 2 - 38, kH / 2 - 10), before, 6));  // same place on both quads
+  b->material().SetTextureOffset("_MainTex", Vec2(0.5f, 0));  // half a checker period
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2 - 38, kH / 2 - 10), before, 6));  // A has not moved
+  EXPECT_GT(glm::length(At(kW / 2 + 20, kH / 2 - 10) - before), 40.0f);
+}
+
+TEST_F(Renderer, EachDistinctMeshIsUploadedOnce) {
+  Draw();
+  const int base = window_->sceneStats().meshesUploaded;
+  const auto shared = meshes::Sphere();
+  for (int i = 0; i < 10; ++i) Add("S" + std::to_string(i), shared, Vec3(i * 0.3f - 1.5f, 0, 0), Vec3(0.3f), Vec4(1));
+  Draw();
+  EXPECT_EQ(window_->sceneStats().meshesUploaded, base + 1);
+  EXPECT_EQ(window_->sceneStats().drawCalls, 10);
+  EXPECT_EQ(window_->sceneStats().triangles, 10 * static_cast<int64_t>(shared->indices.size() / 3));
+}
+
+TEST_F(Renderer, ObjectsOutOfViewOrSwitchedOffAreNotDrawn) {
+  Add("Behind", meshes::Box(), Vec3(0, 0, -20), Vec3(1), Vec4(1));
+  MeshRenderer* off = Add("Off", meshes::Box(), Vec3(0), Vec3(1), Vec4(1));
+  off->enabled = false;
+  GameObject* hidden = Add("Hidden", meshes::Box(), Vec3(0), Vec3(1), Vec4(1))->gameObject().root();
+  hidden->SetActive(false);
+  Draw();
+  EXPECT_EQ(window_->sceneStats().drawCalls, 0);
+  EXPECT_EQ(window_->sceneStats().culled, 1);
+}
+
+TEST_F(Renderer, TransparentMaterialsBlendOverWhatIsBehind) {
+  Add("Back", meshes::QuadFront(), Vec3(0, 0, 2), Vec3(4), Vec4(0, 0, 1, 1));
+  MeshRenderer* fade = Add("Fade", meshes::QuadFront(), Vec3(0), Vec3(4), Vec4(1, 0, 0, 0.5f));
+  fade->material().transparent = true;
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(128, 0, 128), 8)) << Str(At(kW / 2, kH / 2));
+}
+
+TEST_F(Renderer, FogTurnsDistantObjectsToTheFogColour) {
+  engine->environment().fogStart = 5;
+  engine->environment().fogEnd = 10;
+  engine->environment().fogColor = Vec3(1, 1, 0);
+  Add("Far", meshes::QuadFront(), Vec3(0, 0, 30), Vec3(30), Vec4(0, 0, 1, 1));
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(255, 255, 0), 6)) << Str(At(kW / 2, kH / 2));
+}
+
+TEST_F(Renderer, UiImagesAndTextDrawOnTheFittedCanvas) {
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* button = Objects::Create("Button", canvas);
+  button->transform().SetLocalPosition(Vec3(0, -700, 0));
+  button->AddComponent<UIRect>()->size = Vec2(600, 200);
+  button->AddComponent<Image>()->sprite = "white";
+  button->GetComponent<Image>()->color = Vec4(0, 1, 0, 1);
+  GameObject* label = Objects::Create("Label", canvas);
+  label->transform().SetLocalPosition(Vec3(0, 600, 0));
+  label->AddComponent<UIRect>()->size = Vec2(1000, 300);
+  auto* t = label->AddComponent<Text>();
+  t->text = "WWWW";
+  t->fontSize = 260;
+  t->color = Vec4(1, 0, 1, 1);
+  Draw();
+  // 120 x 200 pixels: the canvas is scaled by 1/9 and centred with a margin above and below.
+  const float fit = std::min(kW / 1080.0f, kH / 1920.0f);
+  EXPECT_TRUE(Near(At(kW / 2, static_cast<int>(kH / 2 + 700 * fit)), Vec3(0, 255, 0)));
+  int magenta = 0;
+  for (int y = 0; y < kH / 2; ++y)
+    for (int x = 0; x < kW; ++x) magenta += Near(At(x, y), Vec3(255, 0, 255), 40) ? 1 : 0;
+  EXPECT_GT(magenta, 60);
+  EXPECT_GE(window_->uiStats().textLabels, 1);
+}
+
+}  // namespace
