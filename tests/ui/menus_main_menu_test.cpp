@@ -18,7 +18,7 @@ class MainMenu : public MenusTest {
   GameObject* exitDialog = nullptr;
   Image* sfxImage = nullptr;
 
-  void EnterMenu(bool rateDialogActive = false) {
+  void EnterMenu(bool rateDialogActive = false, bool firstFrame = true) {
     Enter("MainMenu", 1, [this, rateDialogActive] {
       GameObject* click = Objects::Create("ButtonSound");
       click->AddComponent<AudioSource>()->clip = "click";
@@ -37,7 +37,7 @@ class MainMenu : public MenusTest {
       menu->exitDialog = exitDialog;
       menu->buttonSound = click->GetComponent<AudioSource>();
     });
-    Frames(1);
+    if (firstFrame) Frames(1);
   }
   size_t Clicks() const { return SoundsOn("ButtonSound").size(); }
   GameObject* Music() const { return Objects::FindWithTag("Music"); }
@@ -113,12 +113,14 @@ TEST_F(MainMenu, ArrivingFromARunRequestsAnInterstitialAndClosesTheRateDialogThr
 }
 
 TEST_F(MainMenu, BackKeyOpensTheExitDialogOnlyAfterThreePointFiveSeconds) {
-  EnterMenu();
-  // Up to 3.5 s after the load, 3.5 s exactly included, nothing happens.
-  while (Time::timeSinceLevelLoad() + kDt < MainMenuScript::kBackKeyGuardSeconds - 1e-9) engine.Frame(kDt);
-  engine.SetInput(InputFrame{.keysDown = {"escape"}});
-  engine.Frame(MainMenuScript::kBackKeyGuardSeconds - static_cast<float>(Time::timeSinceLevelLoad()));
-  EXPECT_NEAR(Time::timeSinceLevelLoad(), 3.5, 1e-6);
+  EnterMenu(false, /*firstFrame=*/false);
+  // Frames of 0.5 s sum exactly: the key goes down at 0.5 s, 1 s, ... 3.5 s
+  // after the load, and at 3.5 s exactly it still does nothing.
+  for (int i = 1; i <= 7; ++i) {
+    engine.SetInput(InputFrame{.keysDown = {"escape"}});
+    engine.Frame(0.5f);
+  }
+  EXPECT_EQ(Time::timeSinceLevelLoad(), 3.5);
   EXPECT_FALSE(exitDialog->activeSelf());
   EXPECT_EQ(Count(AdsOps(), "ShowChartboost"), 0u);
 
