@@ -268,6 +268,67 @@ TEST_F(LevelSceneTest, HudPauseButtonPausesTheRun) {
   EXPECT_LT(glm::length(rider->transform().position() - at), 1e-5f);
 }
 
+// Fair: every slot leaves a lane free, and a rider who leans into it in time
+// gets through, also once two hurdles share a slot and at full speed. The
+// rider here looks 14 units ahead and steers by keys.
+TEST_F(LevelSceneTest, ACarefulRiderGetsThroughTheDenseSlide) {
+  StartRun();
+  GameObject* rider = Rider();
+  auto* input = rider->GetComponent<CharacterInputScript>();
+  GameObject* slide = &Manager()->slide->gameObject();
+  auto activeHurdle = [](GameObject* lane) {
+    for (GameObject* v : lane->children())
+      if (v->activeSelf() && v->tag() == "Hurdle" && !v->HasComponent<Rigidbody>()) return true;
+    return false;
+  };
+  std::set<GameObject*> passed;
+  int doubles = 0;
+  while (Time::timeSinceLevelLoad() < 95) {
+    const Vec3 at = rider->transform().position();
+    const Vec3 fwd = rider->transform().forward(), right = rider->transform().right();
+    // The nearest slot not yet behind the rider.
+    GameObject* next = nullptr;
+    float best = 14;
+    for (GameObject* patch : slide->children())
+      if (GameObject* hurdles = patch->FindChild("Hurdles"))
+        for (GameObject* slot : hurdles->children()) {
+          const float d = glm::dot(slot->transform().position() - at, fwd);
+          if (d > -0.9f && d < best) {
+            best = d;
+            next = slot;
+          }
+        }
+    int want = input->isLeft ? -1 : (input->isRight ? 1 : 0);
+    if (next) {
+      int blocked = 0;
+      float bestLane = 1e9f;
+      for (GameObject* lane : next->children()) {
+        const float side = glm::dot(lane->transform().position() - at, right);
+        if (activeHurdle(lane)) {
+          ++blocked;
+          continue;
+        }
+        const int state = side < -0.6f ? -1 : (side > 0.6f ? 1 : 0);
+        const float cost = std::abs(static_cast<float>(state - want));
+        if (cost < bestLane) {
+          bestLane = cost;
+          want = state;
+        }
+      }
+      if (blocked > 0 && passed.insert(next).second && blocked == 2) ++doubles;
+    }
+    const int now = input->isLeft ? -1 : (input->isRight ? 1 : 0);
+    InputFrame in;
+    if (want != now) in.keysDown = {want == 0 ? "s" : (want < 0 ? "a" : "d")};
+    engine.SetInput(in);
+    engine.Frame(kDt);
+    ASSERT_FALSE(Constansts::isCrashed) << "crashed at scene time " << Time::timeSinceLevelLoad() << ", "
+                                        << passed.size() << " hurdle slots passed";
+  }
+  EXPECT_GE(passed.size(), 40u);
+  EXPECT_GE(doubles, 5) << "after 30 s slots hold two hurdles";
+}
+
 // A power-up shares its slot with hurdles in the other lanes. Taking a Magnet
 // there switches the large magnet field on next to them; that must not count
 // as running into them.
