@@ -87,7 +87,9 @@ Hud BuildHud(GameObject* canvas) {
   h.magnetTimer = Timer("MagnetTimer", hud, Vec2(0, -820), "timer_magnet", Rgb(240, 70, 70), 6);
   h.shieldTimer = Timer("ShieldTimer", hud, Vec2(340, -820), "timer_shield", Rgb(70, 150, 255), 6);
 
-  auto* s = hud->AddComponent<ScoreScript>();
+  // On the canvas, which is always active: the back key opens the pause
+  // dialog from the first frame, countdown included.
+  auto* s = canvas->AddComponent<ScoreScript>();
   s->scoreText = score->GetComponent<Text>();
   s->highScoreText = best->GetComponent<Text>();
   s->highScoreImage = badge;

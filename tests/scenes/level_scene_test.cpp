@@ -251,6 +251,14 @@ TEST_F(LevelSceneTest, AHurdleEndsTheRunWithTheLevelFailedDialog) {
   EXPECT_TRUE(failed->activeSelf());
 }
 
+TEST_F(LevelSceneTest, BackKeyDuringTheCountdownOpensThePause) {
+  Load();
+  Run(1.0f);
+  Key("escape");
+  EXPECT_TRUE(Canvas()->FindChild("PauseDialog")->activeSelf());
+  EXPECT_TRUE(Constansts::isGamePaused);
+}
+
 TEST_F(LevelSceneTest, HudPauseButtonPausesTheRun) {
   StartRun();
   GameObject* rider = Rider();
