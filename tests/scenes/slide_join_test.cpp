@@ -173,7 +173,13 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SlideJoinTest,
                                            RunCase{15, 0.1f, false, 40, 4},
                                            RunCase{30, 1.0f / 60, true, 40, 5},
                                            RunCase{30, 0.1f, true, 60, 6},
-                                           RunCase{30, 0.1f, false, 60, 7}));
+                                           RunCase{30, 0.1f, false, 60, 7}),
+                         [](const auto& info) {
+                           const RunCase& c = info.param;
+                           return "Speed" + std::to_string(static_cast<int>(c.speed)) +
+                                  (c.dt > 0.05f ? "_LongFrames" : "_60fps") +
+                                  (c.magnet ? "_Magnet" : "") + "_Seed" + std::to_string(c.seed);
+                         });
 
 }  // namespace
 }  // namespace flume
