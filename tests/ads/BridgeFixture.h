@@ -164,7 +164,6 @@ class BridgeTest : public EngineTest {
 
   // The bridge object as the scene data makes it: the dialogs under
   // CustomCanvas/Panel, inactive, each with its No and Yes buttons.
-  // Null when the new bridge destroyed itself at once (outside a frame).
   GameObject* MakeBridge(bool withDialogs = true, const std::string& name = "AdEmpty") {
     Ref<GameObject> made;
     Build([&] {

@@ -230,10 +230,18 @@ TEST_F(BridgeTest, TheFirstBridgeStaysAndLaterOnesDestroyThemselves) {
   EXPECT_TRUE(first->surviveLoads());
 
   ClearTrace();
-  Ref<GameObject> second = MakeBridge();
-  EXPECT_EQ(Logs(), (std::vector<std::string>{"awake()...", "销毁自身"}));
-  EXPECT_TRUE(!second || second->destroyRequested());
+  // Made during a frame, as scene data is; it goes at the end of that frame.
+  Ref<GameObject> second;
+  bool made = false;
+  engine.onFrameStart = [&] {
+    if (made) return;
+    made = true;
+    second = MakeBridge();
+    EXPECT_TRUE(second && second->destroyRequested());
+  };
   Frames(1);
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"awake()...", "销毁自身"}));
+  EXPECT_TRUE(made);
   EXPECT_FALSE(second);
   // Inside a frame, as when a scene holding a bridge loads again.
   Scenes::Register("Boot", 0, [] { Objects::Create("AdEmpty")->AddComponent<AdEmpty>(); });
