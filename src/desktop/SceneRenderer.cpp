@@ -35,7 +35,6 @@ uniform vec2 uFog;          // start, end
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLit;              // light on the surface (or 1 when unlit)
-out vec3 vSpec;
 out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -49,11 +48,7 @@ void main() {
   float diffuse = clamp(dot(n, -uLightDir) * 0.8 + 0.2, 0.0, 1.0);
   vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
   vec3 lit = ambient + uLightColor * diffuse + vec3(uEmission);
-  vec3 h = normalize(v - uLightDir);
-  float s = max(dot(n, h), 0.0);
-  s *= s; s *= s; s *= s; s *= s; s *= s;  // ^32
   vLit = mix(lit, vec3(1.0), uUnlit);
-  vSpec = uLightColor * (0.22 * s * (1.0 - uUnlit));
   vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vUv = aUv * uTexScale + uTexOffset;
   vColor = aColor;
@@ -65,7 +60,6 @@ const char* kMeshFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLit;
-in vec3 vSpec;
 in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -73,33 +67,34 @@ uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * vColor * texture(uTex, vUv);
-  vec3 rgb = base.rgb * vLit + vSpec;
+  vec3 rgb = base.rgb * vLit;
   fragColor = vec4(mix(rgb, uFogColor, vFog), base.a);
 }
 )";
 
+// The sky: a full-screen triangle whose view ray runs linearly across the
+// screen (forward + x right + y up), so only its height is worked per pixel.
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;  // right x tan(half horizontal field)
+uniform vec3 uUp;     // up x tan(half vertical field)
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vDir = uForward + p.x * uRight + p.y * uUp;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = dir.y;
-  vec3 rgb = up >= 0.0 ? mix(uHorizon, uTop, pow(up, 0.55)) : mix(uHorizon, uFogColor * 0.92, min(-up * 4.0, 1.0));
+  float up = vDir.y * inversesqrt(dot(vDir, vDir));
+  vec3 rgb = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up)) : mix(uHorizon, uFogColor * 0.92, min(-up * 4.0, 1.0));
   fragColor = vec4(rgb, 1.0);
 }
 )";
@@ -139,7 +134,7 @@ bool SceneRenderer::Init(std::string* error) {
         U("uAmbient"),  U("uEmission"),  U("uUnlit"),     U("uCamPos"),   U("uFogColor"),
         U("uFog"),      -1};
   auto S = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
-  sky_ = {S("uInvViewProj"), S("uTop"), S("uHorizon"), S("uFogColor")};
+  sky_ = {S("uForward"), S("uRight"), S("uUp"), S("uTop"), S("uHorizon"), S("uFogColor")};
   glGenVertexArrays(1, &skyVao_);
   const unsigned char white[4] = {255, 255, 255, 255};
   whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
@@ -271,9 +266,14 @@ void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
   for (GameObject* ch : obj.children()) Collect(*ch, view);
 }
 
-void SceneRenderer::DrawSky(const Mat4& invViewProj, const RenderEnvironment& env) {
+void SceneRenderer::DrawSky(const Quat& camRotation, float fovY, float aspect, const RenderEnvironment& env) {
   glUseProgram(skyProgram_);
-  glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &invViewProj[0][0]);
+  const float ty = std::tan(glm::radians(fovY) * 0.5f), tx = ty * aspect;
+  const Vec3 forward = camRotation * Vec3(0, 0, 1), right = camRotation * Vec3(tx, 0, 0),
+             up = camRotation * Vec3(0, ty, 0);
+  glUniform3fv(sky_.forward, 1, &forward[0]);
+  glUniform3fv(sky_.right, 1, &right[0]);
+  glUniform3fv(sky_.up, 1, &up[0]);
   glUniform3fv(sky_.top, 1, &env.skyTop[0]);
   glUniform3fv(sky_.horizon, 1, &env.skyHorizon[0]);
   glUniform3fv(sky_.fogColor, 1, &env.fogColor[0]);
@@ -399,7 +399,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
 
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
-  DrawSky(glm::inverse(viewProj), env);
+  DrawSky(ct.rotation(), cam->fieldOfView, aspect, env);
   glUseProgram(meshProgram_);
   glEnable(GL_CULL_FACE);
   glBindVertexArray(boundMesh ? boundMesh->vao : 0);

@@ -58,7 +58,7 @@ class SceneRenderer {
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
   GLuint TextureFor(const std::string& name);
   void Collect(GameObject& obj, const Mat4& view);
-  void DrawSky(const Mat4& invViewProj, const RenderEnvironment& env);
+  void DrawSky(const Quat& camRotation, float fovY, float aspect, const RenderEnvironment& env);
   void SweepMeshes();
 
   GLuint meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
@@ -67,7 +67,7 @@ class SceneRenderer {
         ambient, emission, unlit, camPos, fogColor, fog, useVertexColor;
   } u_{};
   struct {
-    GLint invViewProj, top, horizon, fogColor;
+    GLint forward, right, up, top, horizon, fogColor;
   } sky_{};
   std::map<const Mesh*, GpuMesh> meshes_;
   std::map<std::string, GLuint, std::less<>> textures_;

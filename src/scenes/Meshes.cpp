@@ -378,7 +378,7 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
     auto s = cache.find("channel_shell:" + key), w = cache.find("channel_water:" + key);
     if (s != cache.end() && w != cache.end()) return {s->second, w->second};
   }
-  const CurveSamples curve = SampleCurve(waypoints, 0.5f);
+  const CurveSamples curve = SampleCurve(waypoints, 1.0f);
 
   // Inner cross-section: a squarish U (superellipse) from the left wall's top
   // down over the floor and up to the right wall's top.
