@@ -65,6 +65,8 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     return error.exitCode;
   }
   Engine& engine = session->engine();
+  // Straight to the countdown: the first-run help pages are not what is measured.
+  engine.settings().SetInt("Help", 1);
 
   Clock::duration renderTime{};
   engine.onRender = [&] {

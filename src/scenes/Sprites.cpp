@@ -446,11 +446,12 @@ SpriteImage MenuBackground(int n) {
     pt.Fill(Union(Union(Circle(c, 14), Circle(c + P(16, -6), 18)), Circle(c + P(34, 0), 13)),
             C(255, 255, 255, 0.85f));
   }
-  auto hills = [&](float base, float amp, float freq, float phase) {
+  // Inside (negative) below the hill line; y grows downwards.
+  auto hills = [&](float base, float amp, float freq, float phase) -> Sdf {
     return [=](P p) { return (base - amp * std::sin(p.x * freq + phase)) - p.y; };
   };
-  pt.Fill([&](P p) { return -hills(270, 26, 0.025f, 1.0f)(p); }, k.hillFar);
-  pt.Fill([&](P p) { return -hills(330, 30, 0.018f, 2.5f)(p); }, k.hillNear);
+  pt.Fill(hills(270, 26, 0.025f, 1.0f), k.hillFar);
+  pt.Fill(hills(330, 30, 0.018f, 2.5f), k.hillNear);
   // A winding slide from the top left to the front.
   std::vector<P> pts;
   for (int i = 0; i <= 24; ++i) {
@@ -514,7 +515,7 @@ Sdf Word(const std::string& text, P o, float s, float w, float advance) {
 
 SpriteImage Title() {
   Painter pt(512, 192);
-  const Sdf word = Word("FLUME", P(58, 38), 104, 13, 0.9f);
+  const Sdf word = Word("FLUME", P(46, 38), 104, 13, 0.88f);
   // A wave under the word.
   const Sdf wave = [](P p) { return std::abs(p.y - (160 + 8 * std::sin(p.x * 0.045f))) - 9; };
   const Sdf waveBand = [wave](P p) { return std::max(wave(p), std::abs(p.x - 256) - 220); };
@@ -526,12 +527,15 @@ SpriteImage Title() {
   return pt.Finish();
 }
 
+// A plain card with a small "AD" tag in its top-left corner (kept out of the
+// stretching middle, so banners and full-screen adverts alike look right).
 SpriteImage AdPlaceholder() {
-  Painter pt(256, 128);
-  pt.Fill(Rect(P(2), P(254, 126), 14), C(200, 205, 215));
-  pt.Fill(Rect(P(8), P(248, 120), 10), C(235, 238, 244));
-  pt.Fill(Word("AD", P(76, 30), 68, 8, 0.95f), C(130, 140, 160));
-  return pt.Finish(20, 20);
+  Painter pt(128, 128);
+  pt.Fill(Rect(P(2), P(126), 16), C(190, 196, 208));
+  pt.Fill(Rect(P(6), P(122), 12), Vertical(C(242, 244, 248), C(226, 230, 238), 6, 122));
+  pt.Fill(Rect(P(10, 10), P(52, 34), 6), C(120, 130, 150));
+  pt.Fill(Word("AD", P(18, 14), 16, 2.2f, 1.1f), kWhite);
+  return pt.Finish(56, 56);
 }
 
 SpriteImage Fallback() {
