@@ -18,6 +18,8 @@ Transform* Transform::parent() const {
 
 void Transform::Invalidate() {
   dirty_ = true;
+  rotDirty_ = true;
+  scaleDirty_ = true;
   ++version_;
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
@@ -49,13 +51,21 @@ const Mat4& Transform::localToWorld() const {
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
 
 Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? glm::normalize(p->rotation() * localRot_) : localRot_;
+  if (rotDirty_) {
+    const Transform* p = parent();
+    worldRot_ = p ? glm::normalize(p->rotation() * localRot_) : localRot_;
+    rotDirty_ = false;
+  }
+  return worldRot_;
 }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
+  if (scaleDirty_) {
+    const Transform* p = parent();
+    worldScale_ = p ? p->lossyScale() * localScale_ : localScale_;
+    scaleDirty_ = false;
+  }
+  return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& world) {

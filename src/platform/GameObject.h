@@ -62,6 +62,12 @@ class Transform {
   Vec3 localScale_{1};
   mutable Mat4 world_{1};
   mutable bool dirty_ = true;
+  // World rotation and scale, computed on demand like world_ and dropped by
+  // Invalidate: volumes and scripts ask for them every frame.
+  mutable Quat worldRot_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1};
+  mutable bool rotDirty_ = true;
+  mutable bool scaleDirty_ = true;
   uint64_t version_ = 1;
 };
 
