@@ -242,13 +242,15 @@ struct PhysicsWorld::Impl {
     v.pose = MakeTransform(t.TransformPoint(key.center), t.rotation());
     v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
 
-    // The trigger tree.
+    // The trigger tree. A volume turning in place (a spinning coin) keeps its
+    // box: the tree answers the same queries without taking the leaf out and
+    // putting it back.
     if (key.isTrigger) {
       btDbvtVolume box = btDbvtVolume::FromMM(v.aabbMin, v.aabbMax);
-      if (v.leaf)
-        triggers.update(v.leaf, box);
-      else
+      if (!v.leaf)
         v.leaf = triggers.insert(box, &v);
+      else if (!(v.leaf->volume.Mins() == box.Mins() && v.leaf->volume.Maxs() == box.Maxs()))
+        triggers.update(v.leaf, box);
     } else if (v.leaf) {
       triggers.remove(v.leaf);
       v.leaf = nullptr;
