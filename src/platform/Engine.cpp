@@ -79,8 +79,15 @@ void Engine::EndBuild() {
   if (--buildDepth_ > 0) return;
   auto pending = std::move(pendingBirth_);
   pendingBirth_.clear();
+  // A callback may destroy an object of a tree being born (its own, say):
+  // only queue that while the births go on, so no object is freed under
+  // them, then carry it out as a destroy outside a frame would be.
+  const bool wasInFrame = inFrame_;
+  inFrame_ = true;
   for (GameObject* r : pending)
     if (objects_.count(r)) Birth(r);
+  inFrame_ = wasInFrame;
+  if (!inFrame_) ApplyDestroys();
 }
 
 void Engine::Birth(GameObject* root) {
