@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "app/Session.h"
@@ -113,8 +112,6 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
       const bool more = session->Step(dt);
       const auto t1 = Clock::now();
       frameMs.push_back(Ms(t1 - t0));
-      if (std::getenv("FLUME_BENCH_DEBUG") && Ms(t1 - t0) > 25)
-        std::fprintf(stderr, "frame %zu t=%.2f %.1f ms draws %d tris %lld meshes %d\n", frameMs.size(), engine.time().unscaledTime, Ms(t1 - t0), window.sceneStats().drawCalls, (long long)window.sceneStats().triangles, window.sceneStats().meshesUploaded);
       renderMs.push_back(Ms(renderTime));
       draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
       tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));

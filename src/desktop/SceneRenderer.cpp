@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "desktop/GlUtil.h"
@@ -202,7 +200,6 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(idx.size());
-  if (std::getenv("FLUME_MESH_DEBUG")) std::fprintf(stderr, "mesh %p: %zu tris, %zu verts, radius %.1f\n", (const void*)mesh.get(), idx.size() / 3, verts.size(), g.radius);
   auto [pos, inserted] = meshes_.emplace(mesh.get(), std::move(g));
   return &pos->second;
 }
