@@ -98,6 +98,9 @@ void PauseScript::ResumeClicked() {
   if (adsManager) adsManager->LogEvent("Resumed");
   // The slide-out runs on normal game time.
   Time::SetTimeScale(1);
+  // A slide-in still in its delay would start after this slide-out, win the
+  // panel and freeze the run again; drop it.
+  if (dialog) Tween::CancelAll(*dialog);
   dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject());
 }
 

@@ -117,18 +117,28 @@ TEST_F(PauseDialogTest, RiderStandsStillForTheWholeSlideOut) {
   EXPECT_GT(Time::time(), t0);
 }
 
-TEST_F(PauseDialogTest, ResumingDuringTheSlideInNeverFreezesTime) {
+// Resume pressed before the panel has finished sliding in: at once, inside
+// the slide-in's 0.1-s delay, and while it slides.
+class PauseEarlyResumeTest : public PauseDialogTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(PauseEarlyResumeTest, ResumingDuringTheSlideInNeverFreezesTime) {
   StartRun();
   hudPause->Click();
-  RunFor(0.3f);  // the panel is sliding in
+  RunFor(GetParam());
   ASSERT_EQ(Time::timeScale(), 1);
   Click(dialogs.pauseDialog, "Panel/Resume");
   RunFor(1);
   EXPECT_EQ(Time::timeScale(), 1);
   EXPECT_FALSE(Constansts::isGamePaused);
   EXPECT_FALSE(dialogs.pauseDialog->activeSelf());
+  EXPECT_FLOAT_EQ(Panel()->transform().localPosition().y, PauseScript::kHiddenY);
   EXPECT_TRUE(mover->moving());
 }
+
+INSTANTIATE_TEST_SUITE_P(After, PauseEarlyResumeTest, ::testing::Values(0.0f, 0.05f, 0.3f),
+                         [](const auto& info) {
+                           return "Ms" + std::to_string(static_cast<int>(info.param * 1000 + 0.5f));
+                         });
 
 struct BestCase {
   int stored;
