@@ -196,6 +196,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     }
   }
   transform_.Invalidate();
+  engine_.physics().OnHierarchyChanged();
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

@@ -221,7 +221,9 @@ struct PhysicsWorld::Impl {
     const bool regroup = v.seenEpoch != epoch;
     if (!moved && !rekeyed && !regroup) return;
 
-    if (moved || regroup) RefreshMembership(v);
+    // Ownership follows the parent chain, which changes only with a new
+    // parent (or a body coming or going): both start a new epoch.
+    if (regroup) RefreshMembership(v);
     v.seenVersion = version;
     v.key = key;
 
@@ -648,6 +650,8 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& r) {
              list.end());
   ++impl_->epoch;
 }
+
+void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {
   auto* rec = static_cast<Rigid*>(physicsHandle);

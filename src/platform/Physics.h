@@ -76,6 +76,8 @@ class PhysicsWorld {
   void RemoveBody(KinematicBody& b);
   void AddRigidbody(Rigidbody& r);
   void RemoveRigidbody(Rigidbody& r);
+  // An object changed parents: which body owns which volume is looked at again.
+  void OnHierarchyChanged();
 
   static constexpr float kFixedStep = 0.02f;
   static constexpr float kMaxAngularSpeed = 7;
