@@ -41,7 +41,15 @@ std::vector<ClipInfo> MakeClips() {
   return clips;
 }
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+// Frequency of a MIDI note, from a table: the tunes ask for it per sample.
+double Midi(int note) {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(128);
+    for (int n = 0; n < 128; ++n) t[static_cast<size_t>(n)] = 440.0 * std::pow(2.0, (n - 69) / 12.0);
+    return t;
+  }();
+  return table[static_cast<size_t>(std::clamp(note, 0, 127))];
+}
 
 // A small deterministic noise source.
 struct Noise {

@@ -1,0 +1,79 @@
+// Sounds through SDL_mixer, heard through SDL's "disk" audio driver, which
+// writes what the device would play to a file.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "desktop/SdlAudio.h"
+#include "desktop_support.h"
+#include "platform/Engine.h"
+
+namespace {
+
+using namespace flume;
+namespace fs = std::filesystem;
+
+// Peak of the signed 16-bit samples in a file.
+int Peak(const std::string& bytes) {
+  int peak = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+  }
+  return peak;
+}
+
+std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioSource&)>& play) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  {
+    SdlAudio audio;
+    EXPECT_TRUE(audio.Open());
+    EngineConfig c;
+    c.audio = &audio;
+    Engine engine(c);
+    auto* source = Objects::Create("Speaker")->AddComponent<AudioSource>();
+    play(engine, *source);
+    for (int i = 0; i < 20; ++i) {
+      engine.Frame(1.0f / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));  // let the device pull samples
+    }
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  return flume::testing::Slurp(file);
+}
+
+TEST(SdlAudio, SourcesAndOneShotsAreHeard) {
+  const fs::path dir = flume::testing::TempDir("audio");
+  const std::string bytes = Heard(dir / "out.raw", [](Engine&, AudioSource& s) {
+    s.clip = "menu_music";
+    s.loop = true;
+    s.Play();
+    s.PlayOneShot("coin");
+  });
+  EXPECT_GT(bytes.size(), 4096u);
+  EXPECT_GT(Peak(bytes), 1000);
+  fs::remove_all(dir);
+}
+
+TEST(SdlAudio, TheGlobalPauseHoldsEverySound) {
+  const fs::path dir = flume::testing::TempDir("audio-pause");
+  const std::string bytes = Heard(dir / "out.raw", [](Engine&, AudioSource& s) {
+    Audio::SetPaused(true);
+    s.clip = "gameplay_music";
+    s.loop = true;
+    s.Play();
+    s.PlayOneShot("crash");
+  });
+  EXPECT_LT(Peak(bytes), 8);
+  fs::remove_all(dir);
+}
+
+}  // namespace
