@@ -2,11 +2,39 @@
 
 #include <epoxy/gl.h>
 
+#include <vector>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/Engine.h"
 
 namespace flume {
+
+namespace {
+
+// Mesa's software driver keeps a few allocations for the life of the process
+// and is unloaded at exit, after which the leak checker of a sanitizer build
+// can neither see that they are still referenced nor name where they came
+// from. Keeping the driver loaded lets the checker see them as reachable.
+void KeepSoftwareGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> dirs;
+  if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) dirs.emplace_back(env);
+  for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri",
+                        "/usr/lib/dri"})
+    dirs.emplace_back(d);
+  for (const std::string& d : dirs)
+    if (dlopen((d + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
+#endif
+}
+
+}  // namespace
 
 DesktopWindow::~DesktopWindow() {
   // The renderers free GL objects: the context must still be current.
@@ -24,6 +52,7 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
     *message = std::move(text);
     return false;
   };
+  KeepSoftwareGlDriverLoaded();
   if (offscreen_) {
     // SDL's offscreen driver draws through EGL (Mesa's llvmpipe where there
     // is no GPU) and needs no display server.
