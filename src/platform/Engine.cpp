@@ -194,7 +194,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     for (auto* ch : o->children_) stack.push_back(ch);
   }
   destroyQueue_.push_back(obj);
-  if (!inFrame_) ApplyDestroys();
+  if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
 }
 
 void Engine::RequestDestroy(Component* c) {
@@ -202,7 +202,7 @@ void Engine::RequestDestroy(Component* c) {
   c->destroyRequested_ = true;
   if (auto* s = dynamic_cast<Script*>(c)) s->StopAllSequences();
   componentDestroyQueue_.push_back({Ref<GameObject>(c->owner_), c});
-  if (!inFrame_) ApplyDestroys();
+  if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
 }
 
 void Engine::MarkSurvive(GameObject* obj) {
@@ -271,6 +271,8 @@ void Engine::DestroyNow(GameObject* obj) {
 }
 
 void Engine::ApplyDestroys() {
+  if (draining_) return;  // a destroy callback asked for more: the loop below takes it
+  draining_ = true;
   const bool wasInFrame = inFrame_;
   inFrame_ = true;  // queue only; drained below
   for (auto& td : timedDestroys_) {
@@ -303,6 +305,7 @@ void Engine::ApplyDestroys() {
   if (holes > 64 && holes * 4 > updateList_.size())
     updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
                       updateList_.end());
+  draining_ = false;
 }
 
 // ---- messages ----

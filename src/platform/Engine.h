@@ -117,11 +117,14 @@ class Engine {
   // Runs fn, reporting an exception as coming from c's callback.
   template <class F>
   void Guard(const Component& c, const char* callback, F&& fn) {
+    ++callbackDepth_;
     try {
       fn();
     } catch (...) {
       ReportException(c, callback, std::current_exception());
     }
+    // Destroys asked for by a callback outside a frame wait until it has returned.
+    if (--callbackDepth_ == 0 && !inFrame_ && buildDepth_ == 0) ApplyDestroys();
   }
 
   // Sequence scheduling (Script::StartSequence).
@@ -132,6 +135,8 @@ class Engine {
   void OnComponentAttached(GameObject& obj, Component& c);
 
   uint64_t frame() const { return time_.frameCount; }
+  // Inside Frame(), before its scene-load step.
+  bool inFrame() const { return inFrame_; }
 
   // Audio clock (unscaled, stands still during the global pause).
   double& audioClock() { return audioClock_; }
@@ -195,6 +200,8 @@ class Engine {
   int sceneIndex_ = -1;
   std::string pendingScene_;
   bool inFrame_ = false;
+  int callbackDepth_ = 0;   // callbacks running right now
+  bool draining_ = false;   // inside ApplyDestroys
   double audioClock_ = 0;
   bool audioPaused_ = false;
   Ref<Button> pressedButton_;

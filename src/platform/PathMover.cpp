@@ -61,20 +61,17 @@ void PathMover::Awake() { gameObject().engine().RegisterPathMover(this); }
 
 void PathMover::OnDestroy() { gameObject().engine().UnregisterPathMover(this); }
 
+// Starting never lifts a pause: only Resume (or a timed pause running out)
+// does. A rider paused before its start (the pause dialog opened in the half
+// second before it sets off) starts out paused and waits for the resume.
 void PathMover::StartMoving() {
-  if (moving_) {  // already under way: only lifts a pause
-    paused_ = false;
-    pauseLeft_ = 0;
-    return;
-  }
-  if (atEnd_) return;  // stays at the end until it gets a new path
+  if (moving_) return;  // already under way
+  if (atEnd_) return;   // stays at the end until it gets a new path
   if (curveDirty_) {
     BuildCurve(moveToPath);
     curveDirty_ = false;
   }
   moving_ = true;
-  paused_ = false;
-  pauseLeft_ = 0;
   Place();
 }
 

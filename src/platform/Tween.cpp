@@ -29,6 +29,8 @@ namespace {
 
 enum class Phase : uint8_t { Delayed, Running, Done };
 
+constexpr double kEndTolerance = 1e-6;
+
 struct Item {
   uint64_t id = 0;
   Ref<GameObject> obj;
@@ -36,7 +38,8 @@ struct Item {
   TweenSpec spec;
   Phase phase = Phase::Delayed;
   float delayLeft = 0;
-  float elapsed = 0;
+  uint64_t startedInFrame = 0;  // a tween started during a frame begins with the next one
+  double elapsed = 0;  // double and a tolerance, as waits have: summed frames land on the end
   float duration = 0;
   Vec3 from{0};
   Vec3 to{0};  // the value at the end, axes outside the subset already at their start
@@ -148,8 +151,9 @@ struct TweenEngine::Impl {
   void Step(size_t index, GameObject& obj, float dt) {
     Item& it = items[index];
     it.elapsed += dt;
-    if (it.elapsed < it.duration) {
-      WriteValue(obj.transform(), it.spec, ValueAt(it, Evaluate(it.spec.ease, it.elapsed / it.duration)));
+    if (it.elapsed + kEndTolerance < it.duration) {
+      WriteValue(obj.transform(), it.spec,
+                 ValueAt(it, Evaluate(it.spec.ease, static_cast<float>(it.elapsed / it.duration))));
       return;
     }
     WriteValue(obj.transform(), it.spec, it.to);
@@ -189,11 +193,17 @@ uint64_t TweenEngine::Start(GameObject& obj, TweenSpec spec) {
   it.obj = Ref<GameObject>(&obj);
   it.key = &obj;
   it.delayLeft = std::max(0.0f, spec.delay);
+  if (Engine* engine = Engine::CurrentOrNull()) it.startedInFrame = engine->time().frameCount;
   it.spec = std::move(spec);
   m.items.push_back(std::move(it));
-  // Without a delay the tween starts at once (an inactive object waits for
-  // its activation): a tween started now reads the value the caller sees now.
-  if (m.items.back().delayLeft <= 0 && obj.activeInHierarchy()) {
+  // Started between frames without a delay, a tween starts at once: it reads
+  // the value the caller sees now and takes over from older ones. Started
+  // during a frame, it starts in that frame's tween phase, after the running
+  // ones have taken their step, so one that ends in this very frame still
+  // lands on its target before the newcomer takes over.
+  Engine* e = Engine::CurrentOrNull();
+  const bool duringFrame = e && e->inFrame();
+  if (!duringFrame && m.items.back().delayLeft <= 0 && obj.activeInHierarchy()) {
     m.Begin(m.items.size() - 1, obj);
     m.Compact();
   }
@@ -205,6 +215,7 @@ void TweenEngine::Advance(float dt) {
   ++m.advancing;
   // Tweens started by completion messages join after this pass.
   const size_t n = m.items.size();
+  const uint64_t frame = Engine::CurrentOrNull() ? Engine::CurrentOrNull()->time().frameCount : 0;
   m.starting.clear();
   for (size_t i = 0; i < n; ++i) {
     Item& it = m.items[i];
@@ -217,11 +228,17 @@ void TweenEngine::Advance(float dt) {
     }
     if (!obj->activeInHierarchy()) continue;
     if (it.phase == Phase::Delayed) {
-      if (dt < it.delayLeft) {
+      if (it.startedInFrame == frame) {
+        // Started during this frame, whose time had already passed: its clock
+        // begins now, like a wait's, and its first step is the next frame's.
+        if (it.delayLeft <= 0) m.starting.push_back({i, 0.0f});
+        continue;
+      }
+      if (dt + kEndTolerance < it.delayLeft) {
         it.delayLeft -= dt;
       } else {
         // The rest of the frame already runs the tween.
-        m.starting.push_back({i, dt - it.delayLeft});
+        m.starting.push_back({i, std::max(0.0f, dt - it.delayLeft)});
         it.delayLeft = 0;
       }
       continue;
@@ -242,7 +259,7 @@ void TweenEngine::Advance(float dt) {
     }
     if (!obj->activeInHierarchy()) continue;  // starts when the object is active again
     m.Begin(i, *obj);
-    m.Step(i, *obj, rest);
+    if (rest > 0 || it.duration <= 0) m.Step(i, *obj, rest);
   }
   --m.advancing;
   m.Compact();

@@ -51,6 +51,9 @@ void WatchVideoDialogScript::NotNowClicked() {
     dialogs::Play(buttonSound.get());
     dialogs::PlayOnce(dialogSound.get(), dialogOut);
   }
+  // A slide-in still in its delay would start after this slide-out and win,
+  // leaving the prompt open: the click must close it.
+  if (dialog) Tween::CancelAll(*dialog);
   dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject());
 }
 

@@ -80,6 +80,25 @@ TEST_F(Objects_, ASubtreeBuiltUnderALiveParentComesAlive) {
   EXPECT_EQ(log.back(), "leaf:update");
 }
 
+TEST_F(Objects_, AnObjectDestroyingItselfInAwakeOutsideAFrameIsFreedAfterTheCall) {
+  struct SelfDestroy : Script {
+    void Awake() override { Objects::Destroy(&gameObject()); }
+  };
+  GameObject* o = nullptr;
+  Build([&] { o = Objects::Create("host"); });
+  Ref<GameObject> h(o);
+  o->AddComponent<SelfDestroy>();  // the object must outlive AddComponent
+  EXPECT_FALSE(h);
+  Build([&] {
+    GameObject* sleeper = Objects::Create("sleeper");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<SelfDestroy>();
+    h = sleeper;
+  });
+  h->SetActive(true);
+  EXPECT_FALSE(h);
+}
+
 TEST_F(Objects_, ParentDeactivationReachesDescendants) {
   GameObject *p = nullptr, *c = nullptr;
   Build([&] {

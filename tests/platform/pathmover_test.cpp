@@ -90,6 +90,21 @@ TEST_F(PathMoverTest, CarriesAtConstantArcSpeedThroughTheWaypointsFacingAlong) {
     EXPECT_LT(MinDistance(track, waypoints[i]), 0.5f * 8 * dt + 0.01f) << "waypoint " << i;
 }
 
+TEST_F(PathMoverTest, APauseBeforeTheStartHoldsUntilResumed) {
+  mover->speed = 10;
+  mover->SetPath(Straight("Path", 100));
+  mover->Pause(0);
+  mover->StartMoving();  // starting does not lift the pause
+  Track(8, 0.125f);
+  EXPECT_NEAR(at().z, 0, 1e-4f);
+  mover->StartMoving();
+  Track(2, 0.125f);
+  EXPECT_NEAR(at().z, 0, 1e-4f);
+  mover->Resume();
+  Track(4, 0.125f);
+  EXPECT_NEAR(at().z, 5, 1e-3f);
+}
+
 TEST_F(PathMoverTest, PauseResumeTimedPauseAndSpeedChange) {
   mover->speed = 10;
   mover->SetPath(Straight("Path", 100));

@@ -116,6 +116,38 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
   EXPECT_EQ(obj->transform().localPosition(), Vec3(10, 0, 0));
 }
 
+// Tweens started by scripts inside a frame keep time like waits do: a 0.5-s
+// tween started in frame 1 ends in frame 31 at 60 frames/s, and one that ends
+// in the frame a sequence starts its successor still reaches its target.
+TEST_F(TweenTest, TweensStartedDuringAFrameCountFromThatFrame) {
+  struct Chain : Script {
+    Vec3 seenAtSuccessor{-1};
+    uint64_t firstDoneFrame = 0;
+    void Start() override {
+      Tween::MoveLocal(gameObject(), Vec3(5, 0, 0), 0.5f);
+      StartSequence(Successor());
+    }
+    Sequence Successor() {
+      co_await Wait(0.5);
+      seenAtSuccessor = gameObject().transform().localPosition();
+      Tween::MoveLocal(gameObject(), Vec3(5, 5, 0), 0.5f);
+    }
+  };
+  engine.BeginBuild();
+  GameObject* mover = engine.CreateObject("Mover", nullptr);
+  Chain* chain = mover->AddComponent<Chain>();
+  engine.EndBuild();
+  for (int frame = 1; frame <= 30; ++frame) engine.Frame(1 / 60.0f);
+  // Frame 31 is where both the wait and the first tween end.
+  EXPECT_LT(mover->transform().localPosition().x, 5);
+  engine.Frame(1 / 60.0f);
+  EXPECT_EQ(mover->transform().localPosition().x, 5);
+  EXPECT_EQ(mover->transform().localPosition().y, 0);  // the successor starts from here
+  EXPECT_NE(chain->seenAtSuccessor, Vec3(-1));
+  for (int frame = 0; frame < 30; ++frame) engine.Frame(1 / 60.0f);
+  EXPECT_EQ(mover->transform().localPosition(), Vec3(5, 5, 0));
+}
+
 TEST_F(TweenTest, NewestRunningTweenOfAKindWins) {
   TweenHandle first = Tween::MoveLocal(*obj, Vec3(8, 0, 0), 1.0f);
   TweenHandle spin = Tween::RotateLocal(*obj, Vec3(0, 90, 0), 1.0f);

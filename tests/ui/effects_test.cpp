@@ -195,8 +195,8 @@ TEST_F(ButtonRock, OneBurstRocksThreeTimesAndSwellsOnlyInTheFirstAndThirdRock) {
   Make(1);
   Frames(1);
   // The burst's sequence resumes in the frame that reaches 1 s after the
-  // first frame, and its tweens take that whole frame's step.
-  const double t0 = Time::time() + 1 - kDt;
+  // first frame; its tweens take their first step in the frame after.
+  const double t0 = Time::time() + 1;
   struct Sample {
     double at;
     float minZ, maxZ, scale;

@@ -39,9 +39,10 @@ TEST_P(PauseOpenTest, HoldsAtOnceFreezesAfterSlideInAndReleasesAfterSlideOut) {
   ASSERT_TRUE(mover->moving());
   ClearTrace();
 
-  // Escape acts inside a frame whose time the tweens then also take.
-  const double t0 = Time::time();
+  // Escape acts inside the frame it goes down in, the HUD button between
+  // frames; either way the slide-in's clock starts at the clock of that moment.
   Open();
+  const double t0 = Time::time();
   EXPECT_TRUE(Constansts::isGamePaused);
   EXPECT_TRUE(mover->paused());
   EXPECT_TRUE(dialogs.pauseDialog->activeSelf());
