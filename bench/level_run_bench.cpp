@@ -1,15 +1,22 @@
 // Ten minutes of a real run, headless and as fast as the CPU allows: the
-// gameplay scene "Level" for 36000 frames of 1/60 s, trace off. The rider is
-// kept invincible (a Shield picked up again every 5 s of game time, before
-// the 6-s Shield ends) and steered like a player: a lean change about every
-// 1.5 s, by the keys "a", "d", "s" or by a swipe fed in as touches.
+// gameplay scene "Level" for 36000 frames of 1/60 s, trace and debug log off.
+// The rider is kept invincible (a Shield picked up again every 5 s of game
+// time, before the 6-s Shield ends) and steered like a player: a lean change
+// about every 1.5 s, by the keys "a", "d", "s" or by a swipe fed in as
+// touches.
 //
-// Counters: the wall time and the ratio of game time to it; live scene
-// objects and live patches (children of the slide container) after minute 1
-// and after minute 10, and the most of either seen after minute 1; peak
-// resident memory (ru_maxrss) and resident memory after minutes 1 and 10
-// (/proc/self/statm). A run that stays healthy keeps objects, patches and
-// memory flat after the first minute. Per-minute samples go to stderr.
+// Counters: the wall and CPU time and the ratio of game time to each; live
+// scene objects and live patches (children of the slide container) after the
+// first and the last minute, and the most of either seen after minute 1;
+// peak resident memory (ru_maxrss) and resident memory after the first and
+// the last minute (/proc/self/statm). A healthy run keeps objects, patches
+// and memory flat after the first minute. Per-minute samples and the run's
+// exact end state go to stderr: an optimisation that keeps the game's
+// behaviour leaves that end line as it was.
+//
+// Sounds go to a backend that only counts them: the headless runner's
+// recorder keeps the latest 4096 operations, which would show as a slow rise
+// of memory until it is full.
 //
 //   build/release/level_run_bench
 
@@ -19,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -109,6 +117,20 @@ class Steering {
   float swipeDx_ = 0;
 };
 
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+class CountingAudio : public AudioBackend {
+ public:
+  void OnSourceOp(AudioSource&, SoundOp, const std::string&) override { ++ops; }
+  void OnSourceDestroyed(AudioSource&) override {}
+  void SetGlobalPause(bool) override {}
+  uint64_t ops = 0;
+};
+
 struct Sample {
   size_t objects = 0;
   size_t patches = 0;
@@ -128,7 +150,8 @@ void BM_LevelRun(benchmark::State& state) {
     options.seed = static_cast<uint64_t>(state.range(0));
     options.frames = static_cast<uint64_t>(frames);  // settings in memory, no script, no trace
     SessionError error;
-    std::unique_ptr<Session> session = Session::Create(options, {}, &error);
+    CountingAudio audio;
+    std::unique_ptr<Session> session = Session::Create(options, {.audio = &audio}, &error);
     if (!session) {
       state.SkipWithError(error.message.c_str());
       return;
@@ -150,6 +173,7 @@ void BM_LevelRun(benchmark::State& state) {
     state.ResumeTiming();
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     for (int frame = 0; frame < frames; ++frame) {
       if (frame % kShieldEveryFrames == 0)
         if (GameObject* player = Objects::FindWithTag("Player"))
@@ -176,6 +200,7 @@ void BM_LevelRun(benchmark::State& state) {
       }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
 
     state.PauseTiming();
     const double gameSeconds = engine.time().time;
@@ -195,6 +220,8 @@ void BM_LevelRun(benchmark::State& state) {
     const Sample first = minutes.front(), last = minutes.back();
     state.counters["wall_s"] = wall;
     state.counters["x_realtime"] = gameSeconds / wall;
+    state.counters["cpu_s"] = cpu;
+    state.counters["x_realtime_cpu"] = gameSeconds / cpu;
     state.counters["game_s"] = gameSeconds;
     state.counters["objects_min1"] = static_cast<double>(first.objects);
     state.counters["objects_last"] = static_cast<double>(last.objects);
@@ -210,11 +237,12 @@ void BM_LevelRun(benchmark::State& state) {
     state.counters["crashes"] = crashes;
     state.counters["shields"] = shields;
     state.counters["lean_changes"] = steering.changes;
+    state.counters["sound_ops"] = static_cast<double>(audio.ops);
     session.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LevelRun)->Args({1, 10})->Args({1, 60})->ArgNames({"seed", "minutes"})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelRun)->Args({1, 10})->ArgNames({"seed", "minutes"})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
