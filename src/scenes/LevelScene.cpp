@@ -14,6 +14,7 @@
 #include "scenes/Riders.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SlidePatches.h"
+#include "tools/MovieCaptureScript.h"
 #include "ui/PowerupTimerBar.h"
 
 namespace flume {
@@ -201,6 +202,8 @@ void BuildLevelScene() {
   source->playOnAwake = Settings::GetInt("Sfx", 0) == 0;
 
   Node("SwipeControl", nullptr)->AddComponent<SwipeControl>();
+  // The developer's frame capture: "p" saves a numbered screenshot.
+  Node("MovieCapture", nullptr)->AddComponent<MovieCaptureScript>()->levelNum = 1;
 
   LevelDialogsRefs refs;
   refs.gamePlayUI = hud.gamePlayUI;

@@ -61,6 +61,8 @@ class OffscreenLevel : public ::testing::Test {
     WriteFile(*dir_ / "settings.json", R"({"Help": 1})");
     WriteFile(*dir_ / "shots.txt",
               "at 2 capture countdown.png\n"
+              "at 3 key p\n"
+              "at 3.5 key p\n"
               "at 7.5 capture riding.png\n"
               "at 7.6 quit\n");
     result_ = new RunResult(RunFlume(*dir_,
@@ -109,6 +111,15 @@ TEST_F(OffscreenLevel, CountdownHidesTheHud) {
   ASSERT_TRUE(p.Load(*dir_ / "caps" / "countdown.png"));
   // No HUD yet: the score area shows the scene, not white text on a dark panel.
   EXPECT_LT(p.Share(170, 25, 370, 80, DarkPanel), 0.3);
+}
+
+TEST_F(OffscreenLevel, KeyPSavesNumberedScreenshotsThroughTheStoredCounter) {
+  // The level's frame capture: Level<levelNum>-<count>.png, the next number stored.
+  Picture p;
+  EXPECT_TRUE(p.Load(*dir_ / "caps" / "Level1-1.png"));
+  EXPECT_TRUE(p.Load(*dir_ / "caps" / "Level1-2.png"));
+  EXPECT_FALSE(fs::exists(*dir_ / "caps" / "Level1-3.png"));
+  EXPECT_NE(Slurp(*dir_ / "settings.json").find("\"SSNUM\": 3"), std::string::npos) << Slurp(*dir_ / "settings.json");
 }
 
 TEST(OffscreenCapture, NamesThatLeaveTheCaptureFolderAreRefused) {
