@@ -150,6 +150,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
 
 void Engine::OnComponentAttached(GameObject& obj, Component& c) {
   if (obj.born_ && obj.activeInHierarchy_ && !obj.destroyRequested_) CallAwakeEnable(c);
+  SettleOutsideFrame();
 }
 
 void Engine::CallAwakeEnable(Component& c) {
@@ -325,6 +326,7 @@ void Engine::SendMessage(GameObject* obj, std::string_view name, const std::stri
       break;
     }
   }
+  SettleOutsideFrame();
 }
 
 // ---- sequences ----

@@ -117,14 +117,19 @@ class Engine {
   // Runs fn, reporting an exception as coming from c's callback.
   template <class F>
   void Guard(const Component& c, const char* callback, F&& fn) {
-    ++callbackDepth_;
+    ++callbackDepth_;  // destroys wait until the outermost call returns
     try {
       fn();
     } catch (...) {
       ReportException(c, callback, std::current_exception());
     }
-    // Destroys asked for by a callback outside a frame wait until it has returned.
-    if (--callbackDepth_ == 0 && !inFrame_ && buildDepth_ == 0) ApplyDestroys();
+    --callbackDepth_;
+  }
+  // Carries out destroys asked for outside a frame once the outermost call
+  // into the engine (SetActive, AddComponent, a message, a click) is done, so
+  // nothing is freed while a callback or the engine still uses it.
+  void SettleOutsideFrame() {
+    if (callbackDepth_ == 0 && !inFrame_ && buildDepth_ == 0) ApplyDestroys();
   }
 
   // Sequence scheduling (Script::StartSequence).

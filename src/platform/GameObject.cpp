@@ -154,6 +154,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+  engine_.SettleOutsideFrame();
 }
 
 void GameObject::RefreshActive(bool parentActive) {

@@ -71,16 +71,19 @@ Button* UI::HitTest(Vec2 p) {
 }
 
 void Button::Press() {
-  for (auto fn : std::vector(onPress_))
-    gameObject().engine().Guard(*this, "press handler", [&] { fn(); });
+  Engine& e = gameObject().engine();
+  for (auto fn : std::vector(onPress_)) e.Guard(*this, "press handler", [&] { fn(); });
+  e.SettleOutsideFrame();
 }
 void Button::Release() {
-  for (auto fn : std::vector(onRelease_))
-    gameObject().engine().Guard(*this, "release handler", [&] { fn(); });
+  Engine& e = gameObject().engine();
+  for (auto fn : std::vector(onRelease_)) e.Guard(*this, "release handler", [&] { fn(); });
+  e.SettleOutsideFrame();
 }
 void Button::Click() {
-  for (auto fn : std::vector(onClick_))
-    gameObject().engine().Guard(*this, "click handler", [&] { fn(); });
+  Engine& e = gameObject().engine();
+  for (auto fn : std::vector(onClick_)) e.Guard(*this, "click handler", [&] { fn(); });
+  e.SettleOutsideFrame();
 }
 
 // Routes the first finger to buttons: press on touch-down, release on lift,
