@@ -31,8 +31,7 @@ uniform float uUnlit;
 uniform vec3 uCamPos;
 uniform vec2 uFog;          // start, end
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vLit;              // light on the surface (or 1 when unlit)
+out vec4 vTint;             // vertex colour x light on the surface (1 when unlit)
 out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -46,56 +45,55 @@ void main() {
   float diffuse = clamp(dot(n, -uLightDir) * 0.8 + 0.2, 0.0, 1.0);
   vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
   vec3 lit = ambient + uLightColor * diffuse + vec3(uEmission);
-  vLit = mix(lit, vec3(1.0), uUnlit);
+  vTint = vec4(aColor.rgb * mix(lit, vec3(1.0), uUnlit), aColor.a);
   vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vUv = aUv * uTexScale + uTexOffset;
-  vColor = aColor;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vLit;
+in vec4 vTint;
 in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor * vColor * texture(uTex, vUv);
-  vec3 rgb = base.rgb * vLit;
-  fragColor = vec4(mix(rgb, uFogColor, vFog), base.a);
+  vec4 base = uColor * vTint * texture(uTex, vUv);
+  fragColor = vec4(mix(base.rgb, uFogColor, vFog), base.a);
 }
 )";
 
-// The sky: a full-screen triangle whose view ray runs linearly across the
-// screen (forward + x right + y up), so only its height is worked per pixel.
+// The sky: a dome of directions round the camera, drawn at the far plane
+// behind everything; its gradient is worked out per vertex (by elevation),
+// so a pixel of sky costs no more than an interpolated colour.
 const char* kSkyVs = R"(#version 330 core
-uniform vec3 uForward;
-uniform vec3 uRight;  // right x tan(half horizontal field)
-uniform vec3 uUp;     // up x tan(half vertical field)
-out vec3 vDir;
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewRotProj;  // projection x the camera's rotation alone
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFogColor;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vDir = uForward + p.x * uRight + p.y * uUp;
-  gl_Position = vec4(p, 1.0, 1.0);
+  float up = aDir.y;
+  vColor = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up)) : mix(uHorizon, uFogColor * 0.92, min(-up * 4.0, 1.0));
+  vec4 p = uViewRotProj * vec4(aDir, 1.0);
+  gl_Position = p.xyww;
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uFogColor;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  float up = vDir.y * inversesqrt(dot(vDir, vDir));
-  vec3 rgb = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up)) : mix(uHorizon, uFogColor * 0.92, min(-up * 4.0, 1.0));
-  fragColor = vec4(rgb, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+// Elevations of the dome's rings, in degrees: close together near the
+// horizon, where the gradient bends most.
+constexpr float kSkyRings[] = {-90, -30, -12, -5, -2, 0, 2, 5, 10, 18, 30, 45, 65, 90};
+constexpr int kSkySegments = 24;
 
 struct Vertex {
   float pos[3];
@@ -117,6 +115,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
   if (meshProgram_) glDeleteProgram(meshProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
 }
@@ -132,8 +132,35 @@ bool SceneRenderer::Init(std::string* error) {
         U("uAmbient"),  U("uEmission"),  U("uUnlit"),     U("uCamPos"),   U("uFogColor"),
         U("uFog"),      -1};
   auto S = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
-  sky_ = {S("uForward"), S("uRight"), S("uUp"), S("uTop"), S("uHorizon"), S("uFogColor")};
-  glGenVertexArrays(1, &skyVao_);
+  sky_ = {S("uViewRotProj"), S("uTop"), S("uHorizon"), S("uFogColor")};
+  {
+    std::vector<Vec3> dirs;
+    for (float elev : kSkyRings)
+      for (int k = 0; k <= kSkySegments; ++k) {
+        const float e = glm::radians(elev), az = 2 * kPi * static_cast<float>(k) / kSkySegments;
+        dirs.push_back(Vec3(std::cos(e) * std::cos(az), std::sin(e), std::cos(e) * std::sin(az)));
+      }
+    std::vector<uint32_t> idx;
+    const uint32_t cols = kSkySegments + 1;
+    for (uint32_t r = 0; r + 1 < std::size(kSkyRings); ++r)
+      for (uint32_t k = 0; k < kSkySegments; ++k) {
+        const uint32_t a = r * cols + k, b = a + 1, c = a + cols, d = c + 1;
+        idx.insert(idx.end(), {a, b, d, a, d, c});
+      }
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)), dirs.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &skyIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindVertexArray(0);
+    skyIndexCount_ = static_cast<GLsizei>(idx.size());
+  }
   const unsigned char white[4] = {255, 255, 255, 255};
   whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
   return true;
@@ -263,14 +290,9 @@ void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
   for (GameObject* ch : obj.children()) Collect(*ch, view);
 }
 
-void SceneRenderer::DrawSky(const Quat& camRotation, float fovY, float aspect, const RenderEnvironment& env) {
+void SceneRenderer::DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env) {
   glUseProgram(skyProgram_);
-  const float ty = std::tan(glm::radians(fovY) * 0.5f), tx = ty * aspect;
-  const Vec3 forward = camRotation * Vec3(0, 0, 1), right = camRotation * Vec3(tx, 0, 0),
-             up = camRotation * Vec3(0, ty, 0);
-  glUniform3fv(sky_.forward, 1, &forward[0]);
-  glUniform3fv(sky_.right, 1, &right[0]);
-  glUniform3fv(sky_.up, 1, &up[0]);
+  glUniformMatrix4fv(sky_.viewRotProj, 1, GL_FALSE, &viewRotProj[0][0]);
   glUniform3fv(sky_.top, 1, &env.skyTop[0]);
   glUniform3fv(sky_.horizon, 1, &env.skyHorizon[0]);
   glUniform3fv(sky_.fogColor, 1, &env.fogColor[0]);
@@ -278,7 +300,7 @@ void SceneRenderer::DrawSky(const Quat& camRotation, float fovY, float aspect, c
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
   glDepthMask(GL_TRUE);
 }
 
@@ -396,7 +418,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
 
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
-  DrawSky(ct.rotation(), cam->fieldOfView, aspect, env);
+  DrawSky(proj * glm::mat4_cast(glm::inverse(ct.rotation())), env);
   glUseProgram(meshProgram_);
   glEnable(GL_CULL_FACE);
   glBindVertexArray(boundMesh ? boundMesh->vao : 0);

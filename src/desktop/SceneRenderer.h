@@ -58,16 +58,17 @@ class SceneRenderer {
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
   GLuint TextureFor(const std::string& name);
   void Collect(GameObject& obj, const Mat4& view);
-  void DrawSky(const Quat& camRotation, float fovY, float aspect, const RenderEnvironment& env);
+  void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 
-  GLuint meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  GLuint meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  GLsizei skyIndexCount_ = 0;
   struct {
     GLint model, viewProj, normalMat, color, useTex, tex, texScale, texOffset, lightDir, lightColor,
         ambient, emission, unlit, camPos, fogColor, fog, useVertexColor;
   } u_{};
   struct {
-    GLint forward, right, up, top, horizon, fogColor;
+    GLint viewRotProj, top, horizon, fogColor;
   } sky_{};
   std::map<const Mesh*, GpuMesh> meshes_;
   std::map<std::string, GLuint, std::less<>> textures_;
