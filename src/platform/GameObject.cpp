@@ -26,23 +26,29 @@ void Transform::Invalidate() {
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPos_ = p;
+  localDirty_ = true;
   Invalidate();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRot_ = glm::normalize(q);
+  localDirty_ = true;
   Invalidate();
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  localDirty_ = true;
   Invalidate();
 }
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                 glm::scale(Mat4(1), localScale_);
+    if (localDirty_) {
+      local_ = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) *
+               glm::scale(Mat4(1), localScale_);
+      localDirty_ = false;
+    }
     const Transform* p = parent();
-    world_ = p ? p->localToWorld() * local : local;
+    world_ = p ? p->localToWorld() * local_ : local_;
     dirty_ = false;
   }
   return world_;
@@ -195,6 +201,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
       transform_.localRot_ = wrot;
       transform_.localScale_ = wscale;
     }
+    transform_.localDirty_ = true;
   }
   transform_.Invalidate();
   engine_.physics().OnHierarchyChanged();

@@ -62,6 +62,10 @@ class Transform {
   Vec3 localScale_{1};
   mutable Mat4 world_{1};
   mutable bool dirty_ = true;
+  // The local matrix, rebuilt only when this transform's own values change:
+  // a moving parent dirties its children's world matrices, not their locals.
+  mutable Mat4 local_{1};
+  mutable bool localDirty_ = true;
   // World rotation and scale, computed on demand like world_ and dropped by
   // Invalidate: volumes and scripts ask for them every frame.
   mutable Quat worldRot_{1, 0, 0, 0};
