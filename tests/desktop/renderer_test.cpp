@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdio>
+
 #include "desktop/DesktopWindow.h"
 #include "platform/Engine.h"
 #include "scenes/Meshes.h"
@@ -78,7 +80,9 @@ bool Renderer::ok_ = false;
 std::string* Renderer::message_ = nullptr;
 
 std::string Str(Vec3 v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v.x, v.y, v.z);
+  return buf;
 }
 
 bool Near(Vec3 a, Vec3 b, float tol = 12) { return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(tol))); }
@@ -120,7 +124,7 @@ TEST_F(Renderer, EachDistinctMeshIsUploadedOnce) {
   Draw();
   const int base = window_->sceneStats().meshesUploaded;
   const auto shared = meshes::Sphere();
-  for (int i = 0; i < 10; ++i) Add("S" + std::to_string(i), shared, Vec3(i * 0.3f - 1.5f, 0, 0), Vec3(0.3f), Vec4(1));
+  for (int i = 0; i < 10; ++i) Add("Sphere", shared, Vec3(i * 0.3f - 1.5f, 0, 0), Vec3(0.3f), Vec4(1));
   Draw();
   EXPECT_EQ(window_->sceneStats().meshesUploaded, base + 1);
   EXPECT_EQ(window_->sceneStats().drawCalls, 10);
