@@ -16,10 +16,19 @@ Transform* Transform::parent() const {
   return owner_.parent() ? &owner_.parent()->transform() : nullptr;
 }
 
+uint64_t Transform::worldVersion() const {
+  for (const Transform* t = this; t && !t->watched_; t = t->parent()) t->watched_ = true;
+  return version_;
+}
+
 void Transform::Invalidate() {
+  // Nothing of this subtree has been computed or read since it was last
+  // invalidated: it is all still marked.
+  if (dirty_ && rotDirty_ && scaleDirty_ && !watched_) return;
   dirty_ = true;
   rotDirty_ = true;
   scaleDirty_ = true;
+  watched_ = false;
   ++version_;
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }

@@ -49,8 +49,10 @@ class Transform {
 
   const Mat4& localToWorld() const;
   Vec3 TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
-  // Grows every time the world placement of this transform changes.
-  uint64_t worldVersion() const { return version_; }
+  // Grows every time the world placement of this transform changes (seen
+  // from whoever reads it: changes nobody has read since are not counted
+  // one by one).
+  uint64_t worldVersion() const;
 
  private:
   friend class GameObject;
@@ -73,6 +75,12 @@ class Transform {
   mutable bool rotDirty_ = true;
   mutable bool scaleDirty_ = true;
   uint64_t version_ = 1;
+  // The version of this transform or of one below it has been read since
+  // this transform was last invalidated. A transform that is wholly dirty
+  // and unwatched has nothing below it that could notice another
+  // invalidation, so Invalidate stops there. Watched below implies watched
+  // above.
+  mutable bool watched_ = false;
 };
 
 class Component : public Object {
