@@ -381,16 +381,20 @@ SpriteImage HelpPowerups() {
   return pt.Finish();
 }
 
+// The selection cards show the same four riders as the 3D models: a kid in a
+// cap, a swimmer, a robot and a bear, in their models' colours.
+enum class RiderStyle { Kid, Swimmer, Robot, Bear };
 struct RiderLook {
+  RiderStyle style;
   Rgba tube, shirt, hair, skin;
 };
 
 SpriteImage Rider(int n) {
   static const RiderLook looks[4] = {
-      {C(255, 120, 40), C(40, 150, 240), C(70, 45, 30), C(255, 214, 180)},
-      {C(60, 200, 120), C(240, 70, 110), C(240, 200, 80), C(250, 220, 190)},
-      {C(250, 210, 40), C(120, 80, 220), C(30, 30, 40), C(200, 150, 110)},
-      {C(230, 60, 80), C(30, 190, 200), C(170, 90, 40), C(240, 200, 160)}};
+      {RiderStyle::Kid, C(255, 212, 50), C(250, 84, 70), C(40, 120, 235), C(255, 206, 164)},
+      {RiderStyle::Swimmer, C(70, 215, 200), C(255, 105, 175), C(70, 42, 30), C(238, 186, 146)},
+      {RiderStyle::Robot, C(255, 140, 40), C(160, 172, 192), C(60, 240, 255), C(190, 200, 216)},
+      {RiderStyle::Bear, C(150, 230, 60), C(156, 104, 62), C(226, 186, 136), C(156, 104, 62)}};
   const RiderLook& k = looks[std::clamp(n - 1, 0, 3)];
   Painter pt(256, 256);
   const P c(128, 176);
@@ -402,23 +406,68 @@ SpriteImage Rider(int n) {
   pt.Fill(ring(0), Shade(k.tube, 0.75f));
   pt.Fill(Offset(ring(-5), P(0, -3)), Vertical(Mix(k.tube, kWhite, 0.35f), k.tube, 120, 230));
   // The body rising out of the tube.
-  const Sdf torso = Rect(P(84, 96), P(172, 186), 36);
+  const bool robot = k.style == RiderStyle::Robot;
+  const Sdf torso = Rect(P(84, 96), P(172, 186), robot ? 14.0f : 36.0f);
   pt.Fill(Grow(torso, 3), Shade(k.shirt, 0.6f));
   pt.Fill(torso, Vertical(Mix(k.shirt, kWhite, 0.2f), k.shirt, 96, 186));
+  if (k.style == RiderStyle::Kid) pt.Fill(Rect(P(86, 128), P(170, 142)), kWhite);  // shirt stripe
+  if (robot) pt.Fill(Circle(P(128, 140), 12), k.hair);                               // chest light
+  const Rgba armColour = robot ? Shade(k.skin, 0.85f) : k.skin;
   const Sdf arms = Union(Segment(P(92, 120), P(56, 164), 14), Segment(P(164, 120), P(200, 164), 14));
-  pt.Fill(Grow(arms, 3), Shade(k.skin, 0.6f));
-  pt.Fill(arms, k.skin);
+  pt.Fill(Grow(arms, 3), Shade(armColour, 0.6f));
+  pt.Fill(arms, armColour);
   // The front of the tube over the body's lower half.
   const Sdf front = Subtract(ring(0), Rect(P(0, 0), P(256, 176)));
   pt.Fill(front, Vertical(k.tube, Shade(k.tube, 0.85f), 176, 230));
-  // Head, hair, eyes, smile.
+  // The head.
   const P h(128, 70);
-  pt.Fill(Circle(h, 44), Shade(k.skin, 0.6f));
-  pt.Fill(Circle(h, 41), k.skin);
-  pt.Fill(Subtract(Circle(h - P(0, 6), 44), Circle(h + P(0, 22), 44)), k.hair);
-  pt.Fill(Circle(h + P(-15, 2), 6), C(40, 40, 50));
-  pt.Fill(Circle(h + P(15, 2), 6), C(40, 40, 50));
-  pt.Fill(Arc(h + P(0, 8), 16, 3.5f, 0.5f, kTau / 2 - 0.5f), C(150, 60, 60));
+  const Rgba dark = C(40, 40, 50);
+  switch (k.style) {
+    case RiderStyle::Robot: {
+      pt.Fill(Segment(h - P(0, 40), h - P(0, 58), 3), Shade(k.skin, 0.6f));  // antenna
+      pt.Fill(Circle(h - P(0, 60), 8), k.hair);
+      const Sdf head = RoundRect(h, P(42, 38), 12);
+      pt.Fill(Grow(head, 3), Shade(k.skin, 0.6f));
+      pt.Fill(head, Vertical(Mix(k.skin, kWhite, 0.3f), k.skin, 32, 108));
+      pt.Fill(RoundRect(h + P(0, -2), P(32, 12), 10), dark);  // visor
+      pt.Fill(Circle(h + P(-14, -2), 6), k.hair);
+      pt.Fill(Circle(h + P(14, -2), 6), k.hair);
+      pt.Fill(Rect(h + P(-14, 20), h + P(14, 24), 2), Shade(k.skin, 0.5f));  // mouth grille
+      break;
+    }
+    case RiderStyle::Bear: {
+      for (float side : {-1.0f, 1.0f}) {
+        pt.Fill(Circle(h + P(30 * side, -30), 16), Shade(k.shirt, 0.6f));
+        pt.Fill(Circle(h + P(30 * side, -30), 13), k.shirt);
+        pt.Fill(Circle(h + P(30 * side, -30), 7), k.hair);
+      }
+      pt.Fill(Circle(h, 44), Shade(k.shirt, 0.6f));
+      pt.Fill(Circle(h, 41), k.shirt);
+      pt.Fill(Circle(h + P(0, 16), 18), k.hair);  // muzzle
+      pt.Fill(RoundRect(h + P(0, 9), P(7, 5), 5), dark);  // nose
+      pt.Fill(Circle(h + P(-16, -6), 5), dark);
+      pt.Fill(Circle(h + P(16, -6), 5), dark);
+      pt.Fill(Arc(h + P(0, 16), 8, 2.5f, 0.6f, kTau / 2 - 0.6f), dark);
+      break;
+    }
+    case RiderStyle::Kid:
+    case RiderStyle::Swimmer: {
+      pt.Fill(Circle(h, 44), Shade(k.skin, 0.6f));
+      pt.Fill(Circle(h, 41), k.skin);
+      if (k.style == RiderStyle::Kid) {
+        // A cap with its brim to the side.
+        pt.Fill(Subtract(Circle(h - P(0, 8), 43), Rect(P(0, h.y - 12), P(256, 256))), k.hair);
+        pt.Fill(RoundRect(h + P(30, -14), P(30, 6), 6), Shade(k.hair, 0.8f));
+      } else {
+        pt.Fill(Subtract(Circle(h - P(0, 6), 44), Circle(h + P(0, 22), 44)), k.hair);
+        pt.Fill(Circle(h + P(0, -44), 12), k.hair);  // a bun
+      }
+      pt.Fill(Circle(h + P(-15, 2), 6), dark);
+      pt.Fill(Circle(h + P(15, 2), 6), dark);
+      pt.Fill(Arc(h + P(0, 8), 16, 3.5f, 0.5f, kTau / 2 - 0.5f), C(150, 60, 60));
+      break;
+    }
+  }
   return pt.Finish();
 }
 
