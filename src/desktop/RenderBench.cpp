@@ -148,6 +148,19 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
               s.medianMs, s.p99Ms, s.maxMs, s.renderMedianMs, s.renderP99Ms);
   std::printf("draw calls per frame: mean %.0f, max %.0f; triangles per frame: mean %.0f, max %.0f\n",
               s.meanDrawCalls, s.maxDrawCalls, s.meanTriangles, s.maxTriangles);
+  // What the slowest frames have in common: their share of the run and their load.
+  std::vector<size_t> order(frameMs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frameMs[a] > frameMs[b]; });
+  const size_t slowest = std::max<size_t>(1, order.size() / 100);
+  double slowTris = 0, slowDraws = 0;
+  for (size_t i = 0; i < slowest; ++i) {
+    slowTris += tris[order[i]];
+    slowDraws += draws[order[i]];
+  }
+  const auto over = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > kTargetP99Ms; });
+  std::printf("slowest 1%% of frames: triangles mean %.0f, draw calls mean %.0f; frames over %.1f ms: %td\n",
+              slowTris / static_cast<double>(slowest), slowDraws / static_cast<double>(slowest), kTargetP99Ms, over);
   std::printf("crashes during the run: %d\n", crashes);
   std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, s.p99Ms <= kTargetP99Ms ? "met" : "missed");
   return 0;
