@@ -274,11 +274,15 @@ void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
           outside = true;
           break;
         }
+      const float depth = (view * Vec4(centre, 1)).z;
+      // Far-off coins, rocks and fronds that would cover less than a pixel
+      // cost the software renderer their triangles and show nothing.
+      if (!outside && depth > radius && radius * pixelsPerUnitAtDepthOne_ < 0.75f * depth)
+        outside = true;
       if (outside) {
         ++culled_;
         continue;
       }
-      const float depth = (view * Vec4(centre, 1)).z;
       for (const Material& m : r->materials) {
         if (m.color.w <= 0.001f && m.transparent) continue;
         (m.transparent ? transparent_ : opaque_).push_back(Draw{&m, g, model, depth});
@@ -340,6 +344,8 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   const glm::mat4 t = glm::transpose(viewProj);
   frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
   for (Vec4& p : frustum_) p /= glm::length(Vec3(p));
+  pixelsPerUnitAtDepthOne_ =
+      static_cast<float>(height) / (2 * std::tan(glm::radians(cam->fieldOfView) / 2));
   culled_ = 0;
 
   opaque_.clear();

@@ -77,6 +77,7 @@ class SceneRenderer {
   std::vector<DirectionalLight*> lights_;
   uint64_t frames_ = 0;
   std::array<Vec4, 6> frustum_{};
+  float pixelsPerUnitAtDepthOne_ = 1;  // for skipping what would cover under a pixel
   int culled_ = 0;
 };
 

@@ -446,8 +446,12 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
       }
   };
 
-  // Outer surface: the inner profile pushed out by the shell thickness.
-  std::vector<P2> outer = inner;
+  // Outer surface: the inner profile pushed out by the shell thickness. It is
+  // only ever seen from a distance, in one flat colour, so every third point
+  // of the profile does: a third fewer triangles for the software renderer.
+  std::vector<P2> outer;
+  for (size_t k = 0; k < inner.size(); ++k)
+    if (k % 3 == 0 || k + 1 == inner.size()) outer.push_back(inner[k]);
   for (P2& q : outer) q.p -= q.n * pr.thickness;
   const Vec2 upN(0, 1);
   std::vector<P2> rimLeft = {{outer.front().p, upN, 0}, {inner.front().p, upN, pr.thickness}};
