@@ -79,13 +79,13 @@ class DemoPulse : public Script {
   void Start() override { Pulse(); }
   void Pulse() {
     grow_ = !grow_;
-    TweenSpec spec;
-    spec.kind = TweenKind::Scale;
-    spec.target = Vec3(grow_ ? 1.6f : 1.0f);
-    spec.duration = 0.75f;
-    spec.ease = grow_ ? Ease::EaseOutBack : Ease::Linear;
-    spec.completeMessage = "Pulse";
-    Tween::Start(gameObject(), spec);
+    TweenSpec tween;
+    tween.kind = TweenKind::Scale;
+    tween.target = Vec3(grow_ ? 1.6f : 1.0f);
+    tween.duration = 0.75f;
+    tween.ease = grow_ ? Ease::EaseOutBack : Ease::Linear;
+    tween.completeMessage = "Pulse";
+    Tween::Start(gameObject(), tween);
   }
   const MessageTable& Messages() const override {
     static const MessageTable t{On("Pulse", &DemoPulse::Pulse)};

@@ -35,7 +35,7 @@ struct Item {
   uint64_t id = 0;
   Ref<GameObject> obj;
   const GameObject* key = nullptr;  // identity of the object, for lookups only
-  TweenSpec spec;
+  TweenSpec settings;
   Phase phase = Phase::Delayed;
   float delayLeft = 0;
   uint64_t startedInFrame = 0;  // a tween started during a frame begins with the next one
@@ -120,7 +120,7 @@ struct TweenEngine::Impl {
     Item& it = items[index];
     it.phase = Phase::Running;
     it.elapsed = 0;
-    const TweenSpec& s = it.spec;
+    const TweenSpec& s = it.settings;
     it.from = ReadValue(obj.transform(), s);
     float distanceSq = 0;
     for (int a = 0; a < 3; ++a) {
@@ -139,7 +139,7 @@ struct TweenEngine::Impl {
     const uint64_t id = it.id;
     const TweenKind kind = s.kind;
     for (Item& other : items)
-      if (other.id != id && other.key == &obj && other.spec.kind == kind &&
+      if (other.id != id && other.key == &obj && other.settings.kind == kind &&
           other.phase == Phase::Running) {
         other.phase = Phase::Done;
         ++dead;
@@ -152,28 +152,28 @@ struct TweenEngine::Impl {
     Item& it = items[index];
     it.elapsed += dt;
     if (it.elapsed + kEndTolerance < it.duration) {
-      WriteValue(obj.transform(), it.spec,
-                 ValueAt(it, Evaluate(it.spec.ease, static_cast<float>(it.elapsed / it.duration))));
+      WriteValue(obj.transform(), it.settings,
+                 ValueAt(it, Evaluate(it.settings.ease, static_cast<float>(it.elapsed / it.duration))));
       return;
     }
-    WriteValue(obj.transform(), it.spec, it.to);
+    WriteValue(obj.transform(), it.settings, it.to);
     it.phase = Phase::Done;
     ++dead;
-    if (it.spec.completeMessage.empty()) return;
+    if (it.settings.completeMessage.empty()) return;
     // The message may start tweens (growing the vector) or destroy objects:
     // take what is needed before sending, touch nothing after.
-    GameObject* target = it.spec.completeTarget ? it.spec.completeTarget.get()
-                         : it.spec.completeTarget.dangling() ? nullptr
+    GameObject* target = it.settings.completeTarget ? it.settings.completeTarget.get()
+                         : it.settings.completeTarget.dangling() ? nullptr
                                                              : &obj;
     if (!target) return;
-    const std::string message = it.spec.completeMessage;
+    const std::string message = it.settings.completeMessage;
     target->engine().SendMessage(target, message, nullptr);
   }
 
   Vec3 ValueAt(const Item& it, float e) const {
     Vec3 v;
     for (int a = 0; a < 3; ++a) {
-      const float d = it.spec.kind == TweenKind::Rotate ? DeltaDegrees(it.from[a], it.to[a])
+      const float d = it.settings.kind == TweenKind::Rotate ? DeltaDegrees(it.from[a], it.to[a])
                                                         : it.to[a] - it.from[a];
       v[a] = it.from[a] + d * e;
     }
@@ -184,7 +184,7 @@ struct TweenEngine::Impl {
 TweenEngine::TweenEngine() : impl_(std::make_unique<Impl>()) {}
 TweenEngine::~TweenEngine() = default;
 
-uint64_t TweenEngine::Start(GameObject& obj, TweenSpec spec) {
+uint64_t TweenEngine::Start(GameObject& obj, TweenSpec settings) {
   Impl& m = *impl_;
   const uint64_t id = m.nextId++;
   if (obj.destroyRequested()) return id;  // never runs; the handle reads as finished
@@ -192,9 +192,9 @@ uint64_t TweenEngine::Start(GameObject& obj, TweenSpec spec) {
   it.id = id;
   it.obj = Ref<GameObject>(&obj);
   it.key = &obj;
-  it.delayLeft = std::max(0.0f, spec.delay);
+  it.delayLeft = std::max(0.0f, settings.delay);
   if (Engine* engine = Engine::CurrentOrNull()) it.startedInFrame = engine->time().frameCount;
-  it.spec = std::move(spec);
+  it.settings = std::move(settings);
   m.items.push_back(std::move(it));
   // Started between frames without a delay, a tween starts at once: it reads
   // the value the caller sees now and takes over from older ones. Started
@@ -309,8 +309,8 @@ void TweenHandle::Cancel() {
 
 namespace Tween {
 
-TweenHandle Start(GameObject& obj, TweenSpec spec) {
-  return TweenHandle(Engine::Current().tweens().Start(obj, std::move(spec)));
+TweenHandle Start(GameObject& obj, TweenSpec settings) {
+  return TweenHandle(Engine::Current().tweens().Start(obj, std::move(settings)));
 }
 
 namespace {

@@ -42,7 +42,7 @@ class TweenHandle {
 };
 
 namespace Tween {
-TweenHandle Start(GameObject& obj, TweenSpec spec);
+TweenHandle Start(GameObject& obj, TweenSpec settings);
 TweenHandle MoveLocal(GameObject& obj, Vec3 target, float duration, float delay = 0,
                       Ease ease = Ease::Linear);
 TweenHandle RotateLocal(GameObject& obj, Vec3 eulerDegrees, float duration, float delay = 0,

@@ -12,7 +12,7 @@ class TweenEngine {
  public:
   TweenEngine();
   ~TweenEngine();
-  uint64_t Start(GameObject& obj, TweenSpec spec);
+  uint64_t Start(GameObject& obj, TweenSpec settings);
   // Advances every tween whose object is active in the hierarchy by dt seconds
   // of game time; sends completion messages after the value is set.
   void Advance(float dt);
