@@ -284,8 +284,14 @@ MeshPtr Box() { return Cached("box", BuildBox); }
 MeshPtr Sphere() {
   return Cached("sphere", [] { return BuildRoundY(0.5f, 0, 14, 8); });
 }
+MeshPtr Pebble() {
+  return Cached("pebble", [] { return BuildRoundY(0.5f, 0, 7, 4); });
+}
 MeshPtr Cylinder() {
   return Cached("cylinder", [] { return BuildCylinder(14); });
+}
+MeshPtr Pole() {
+  return Cached("pole", [] { return BuildCylinder(7); });
 }
 MeshPtr Cone() {
   return Cached("cone", [] { return BuildCone(10); });
@@ -375,8 +381,16 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
   ChannelMeshes out;
   {
     auto& cache = Cache();
-    auto s = cache.find("channel_shell:" + key), w = cache.find("channel_water:" + key);
-    if (s != cache.end() && w != cache.end()) return {s->second, w->second};
+    auto w = cache.find("channel_water:" + key);
+    if (w != cache.end()) {
+      for (int piece = 0;; ++piece) {
+        auto s = cache.find("channel_shell:" + key + ":" + std::to_string(piece));
+        if (s == cache.end()) break;
+        out.shell.push_back(s->second);
+      }
+      out.water = w->second;
+      return out;
+    }
   }
   const CurveSamples curve = SampleCurve(waypoints, 1.0f);
 
@@ -412,10 +426,11 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
   // given normals (faces towards them), -1 turns them round.
   const Vec4 wallColor(0.55f, 0.82f, 1.0f, 1), rimColor(1, 1, 1, 1), outsideColor(0.86f, 0.94f, 1.0f, 1);
   Builder shell;
+  size_t firstRow = 0, lastRow = 0;  // the rows of the piece being built, inclusive
   auto sweep = [&](const std::vector<P2>& prof, float facing, const Vec4& color, bool tintByHeight) {
-    const size_t rows = curve.points.size(), cols = prof.size();
+    const size_t rows = lastRow - firstRow + 1, cols = prof.size();
     const uint32_t base = static_cast<uint32_t>(shell.m.positions.size());
-    for (size_t i = 0; i < rows; ++i) {
+    for (size_t i = firstRow; i <= lastRow; ++i) {
       Vec3 right, up;
       frame(i, right, up);
       for (const P2& q : prof) {
@@ -459,11 +474,23 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
   rimLeft[0].p.y = rimLeft[1].p.y;
   rimRight[1].p.y = rimRight[0].p.y;
 
-  sweep(inner, 1, wallColor, true);
-  sweep(outer, -1, outsideColor, false);
-  sweep(rimLeft, 1, rimColor, false);
-  sweep(rimRight, 1, rimColor, false);
-  out.shell = Cached("channel_shell:" + key, [&] { return std::move(shell.m); });
+  // Pieces of about kChannelPieceLength, each sharing its first row with the
+  // previous piece's last, so the surface stays closed.
+  const size_t rowCount = curve.points.size();
+  int piece = 0;
+  for (firstRow = 0; firstRow + 1 < rowCount; firstRow = lastRow, ++piece) {
+    lastRow = firstRow + 1;
+    while (lastRow + 1 < rowCount &&
+           curve.distance[lastRow] - curve.distance[firstRow] < kChannelPieceLength)
+      ++lastRow;
+    shell = Builder{};
+    sweep(inner, 1, wallColor, true);
+    sweep(outer, -1, outsideColor, false);
+    sweep(rimLeft, 1, rimColor, false);
+    sweep(rimRight, 1, rimColor, false);
+    out.shell.push_back(Cached("channel_shell:" + key + ":" + std::to_string(piece),
+                               [&] { return std::move(shell.m); }));
+  }
 
   // The water strip, a little above the floor, across the lanes.
   out.water = Cached("channel_water:" + key, [&] {

@@ -28,7 +28,9 @@ size_t CacheSize();
 // Unit primitives, centred on the origin; scale them with the transform.
 MeshPtr Box();       // 1 x 1 x 1
 MeshPtr Sphere();    // diameter 1, low-poly
+MeshPtr Pebble();    // diameter 1, a coarser sphere for small scenery seen from afar
 MeshPtr Cylinder();  // diameter 1, height 1, along y
+MeshPtr Pole();      // the same with fewer sides, for thin scenery such as palm trunks
 MeshPtr Cone();      // base diameter 1 at y = -0.5, apex at y = +0.5
 MeshPtr QuadUp();    // 1 x 1 in the x-z plane, facing +y
 MeshPtr QuadFront(); // 1 x 1 in the x-y plane, facing -z (towards a camera behind it)
@@ -60,9 +62,13 @@ struct ChannelProfile {
 // straight extensions at both ends). `key` names the cache entry (one per
 // patch template).
 struct ChannelMeshes {
-  MeshPtr shell;  // inner surface, rims and outside, tinted by vertex colours
+  // Inner surface, rims and outside, tinted by vertex colours, in pieces of
+  // about kChannelPieceLength along the path so the renderer can skip the
+  // pieces behind the camera.
+  std::vector<MeshPtr> shell;
   MeshPtr water;  // the water strip, on its own renderer so its texture can scroll
 };
+inline constexpr float kChannelPieceLength = 12;
 ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints,
                       const ChannelProfile& profile = {});
 

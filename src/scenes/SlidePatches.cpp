@@ -123,7 +123,7 @@ void Palm(GameObject* parent, Vec3 base, float height, float lean, float yaw, Di
     const float a = lean * std::pow(static_cast<float>(k + 1) / segs, 1.4f);
     const Vec3 dir(0, std::cos(glm::radians(a)), std::sin(glm::radians(a)));
     const float r = 0.42f - 0.04f * static_cast<float>(k);
-    Visual("Trunk", palm, meshes::Cylinder(), TrunkMat(), pos + dir * (segH / 2), Vec3(a, 0, 0),
+    Visual("Trunk", palm, meshes::Pole(), TrunkMat(), pos + dir * (segH / 2), Vec3(a, 0, 0),
            Vec3(r, segH * 1.08f, r));
     pos += dir * segH;
   }
@@ -135,7 +135,7 @@ void Palm(GameObject* parent, Vec3 base, float height, float lean, float yaw, Di
   }
   for (int j = 0; j < 3; ++j) {
     const float a = glm::radians(120.0f * static_cast<float>(j) + 30);
-    Visual("Coconut", palm, meshes::Sphere(), CoconutMat(),
+    Visual("Coconut", palm, meshes::Pebble(), CoconutMat(),
            pos + Vec3(0.22f * std::cos(a), -0.18f, 0.22f * std::sin(a)), Vec3(0), Vec3(0.3f));
   }
 }
@@ -146,7 +146,7 @@ void RockAt(GameObject* parent, Vec3 pos, float size, Dice& dice) {
 }
 
 void BushAt(GameObject* parent, Vec3 pos, float size) {
-  Visual("Bush", parent, meshes::Sphere(), BushMat(), pos + Vec3(0, size * 0.25f, 0), Vec3(0),
+  Visual("Bush", parent, meshes::Pebble(), BushMat(), pos + Vec3(0, size * 0.25f, 0), Vec3(0),
          Vec3(size, size * 0.65f, size));
 }
 
@@ -455,7 +455,9 @@ GameObject* BuildPatch(const PatchDesign& d, GameObject* parent) {
 
   GameObject* track = Node("Track", root);
   const auto channel = ChannelFor(d);
-  Visual("Shell", track, channel.shell, ShellMat());
+  for (size_t i = 0; i < channel.shell.size(); ++i)
+    Visual(i == 0 ? std::string("Shell") : "Shell " + std::to_string(i), track, channel.shell[i],
+           ShellMat());
   Flowing(Visual("Water", track, channel.water, WaterMat()));
   Supports(track, d);
   if (d.shape == Shape::Start) StartPool(track);
@@ -511,6 +513,8 @@ void WarmMeshes() {
   }
   meshes::Box();
   meshes::Sphere();
+  meshes::Pebble();
+  meshes::Pole();
   meshes::Cylinder();
   meshes::Cone();
   meshes::QuadUp();
