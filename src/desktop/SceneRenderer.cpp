@@ -378,9 +378,12 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 
-  // Opaque draws near to far, so that hidden pixels fail the depth test
-  // before they are shaded.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+  // Opaque draws by queue, then near to far, so that hidden pixels fail the
+  // depth test before they are shaded.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
+    if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+    return a.depth < b.depth;
+  });
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 

@@ -26,6 +26,10 @@ struct Material {
   std::string texture;  // procedural texture name, empty for none
   Vec2 textureScale{1, 1};
   bool transparent = false;
+  // Opaque surfaces draw in ascending queue, near to far within one. A large
+  // surface that covers others (the water over a channel's floor) draws
+  // early so the pixels it hides are never shaded.
+  int renderQueue = 0;
   bool unlit = false;
   float emission = 0;
   std::map<std::string, Vec2, std::less<>> textureOffsets;  // by property, e.g. "_MainTex"

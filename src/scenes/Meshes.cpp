@@ -217,7 +217,9 @@ Mesh BuildRock(int seed) {
 
 Mesh BuildFrond() {
   Builder b;
-  const int n = 6;
+  // Four segments read as a curved leaf at the distances a frond is seen from;
+  // the many fronds along the slide are a large share of the scenery's vertices.
+  const int n = 4;
   const Vec4 dark(0.18f, 0.55f, 0.2f, 1), light(0.35f, 0.75f, 0.28f, 1);
   auto at = [&](int i, float side) {
     const float t = static_cast<float>(i) / n;
@@ -465,10 +467,11 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
                                [&] { return std::move(shell.m); }));
   }
 
-  // The water strip, a little above the floor, across the lanes.
+  // The water strip, a little above the floor, across the lanes. The path's
+  // right vector is level, so the strip is flat across: one quad per row.
   out.water = Cached("channel_water:" + key, [&] {
     Builder w;
-    const int cols = 6;
+    const int cols = 1;
     const size_t rows = curve.points.size();
     for (size_t i = 0; i < rows; ++i) {
       Vec3 right, up;

@@ -60,9 +60,12 @@ struct Dice {
 // ---- materials ----
 
 Material ShellMat() { return Mat(Vec3(1), "slide", Vec2(1, 1)); }
+// Opaque, in the colour the translucent water showed over the pale floor: a
+// blended layer over half the screen was the renderer's costliest surface.
 Material WaterMat() {
-  Material m = Clear(Rgba(80, 185, 255, 215), "water");
+  Material m = Mat(Rgb(90, 189, 255), "water");
   m.emission = 0.12f;
+  m.renderQueue = -1;
   return m;
 }
 Material PillarMat() { return Mat(Rgb(246, 248, 252)); }

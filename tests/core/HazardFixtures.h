@@ -162,7 +162,7 @@ inline GameObject* StraightPath(const std::string& name, Vec3 from, float length
   GameObject* path = Objects::Create(name, parent);
   path->AddComponent<WaypointPath>();
   for (int i = 0; i <= 4; ++i) {
-    GameObject* w = Objects::Create("W" + std::to_string(i), path);
+    GameObject* w = Objects::Create(std::string("W").append(std::to_string(i)), path);
     w->transform().SetPosition(from + Vec3(0, 0, length * i / 4));
   }
   return path;

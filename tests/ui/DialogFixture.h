@@ -136,7 +136,7 @@ class DialogTest : public EngineTest {
     GameObject* path = Objects::Create("Path");
     path->AddComponent<WaypointPath>();
     for (int i = 0; i <= 40; ++i)
-      Objects::Create("W" + std::to_string(i), path)->transform().SetLocalPosition(Vec3(0, 0, 50.0f * i));
+      Objects::Create(std::string("W").append(std::to_string(i)), path)->transform().SetLocalPosition(Vec3(0, 0, 50.0f * i));
     rider = Objects::Create("Rider");
     mover = rider->AddComponent<PathMover>();
     mover->SetPath(path);

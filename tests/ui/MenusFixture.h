@@ -76,7 +76,7 @@ class MenusTest : public EngineTest {
     std::vector<std::string> out;
     for (auto& f : trace.Of("ads")) {
       std::string s = f["op"].get<std::string>();
-      for (auto& a : f["args"]) s += ":" + a.get<std::string>();
+      for (auto& a : f["args"]) s.append(":").append(a.get<std::string>());
       out.push_back(s);
     }
     return out;
