@@ -351,6 +351,41 @@ CurveSamples SampleCurve(const std::vector<Vec3>& waypoints, float spacing) {
   return out;
 }
 
+CurveSamples ThinCurve(const CurveSamples& dense, float tolerance, float maxTurnDegrees, float maxSpan) {
+  const size_t n = dense.points.size();
+  if (n <= 2) return dense;
+  const float minCos = std::cos(glm::radians(maxTurnDegrees));
+  // Whether every sample strictly between a and b lies within tolerance of
+  // the chord a-b, the tangent turning little, over a short enough span.
+  auto fits = [&](size_t a, size_t b) {
+    // (A hair of slack: sums of unit steps come out a rounding error over.)
+    if (dense.distance[b] - dense.distance[a] > maxSpan * 1.0001f) return false;
+    if (glm::dot(dense.tangents[a], dense.tangents[b]) < minCos) return false;
+    const Vec3 pa = dense.points[a], ab = dense.points[b] - pa;
+    const float len2 = glm::dot(ab, ab);
+    for (size_t j = a + 1; j < b; ++j) {
+      const Vec3 ap = dense.points[j] - pa;
+      const float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      if (glm::length(ap - ab * t) > tolerance) return false;
+    }
+    return true;
+  };
+  CurveSamples out;
+  auto keep = [&](size_t i) {
+    out.points.push_back(dense.points[i]);
+    out.tangents.push_back(dense.tangents[i]);
+    out.distance.push_back(dense.distance[i]);
+  };
+  keep(0);
+  for (size_t a = 0; a + 1 < n;) {
+    size_t b = a + 1;
+    while (b + 1 < n && fits(a, b + 1)) ++b;
+    keep(b);
+    a = b;
+  }
+  return out;
+}
+
 ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints,
                       const ChannelProfile& pr) {
   ChannelMeshes out;
@@ -367,7 +402,9 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
       return out;
     }
   }
-  const CurveSamples curve = SampleCurve(waypoints, 1.0f);
+  // Rows wherever the curve bends, few along its straight runs: the software
+  // renderer's time goes with the vertices, and the channel has the most.
+  const CurveSamples curve = ThinCurve(SampleCurve(waypoints, 1.0f), 0.01f, 2.5f, 4.0f);
 
   // Inner cross-section: a squarish U (superellipse) from the left wall's top
   // down over the floor and up to the right wall's top.

@@ -81,6 +81,12 @@ struct CurveSamples {
 };
 CurveSamples SampleCurve(const std::vector<Vec3>& waypoints, float spacing = 0.5f);
 
+// The same curve with the samples that add nothing dropped: a kept sample's
+// neighbours are joined by a straight chord that no dropped sample strays
+// from by more than `tolerance`, along which the tangent turns by at most
+// `maxTurnDegrees`, and that spans at most `maxSpan`. The ends are kept.
+CurveSamples ThinCurve(const CurveSamples& dense, float tolerance, float maxTurnDegrees, float maxSpan);
+
 // A ground quad with four corners given explicitly (for sloping, skewed
 // ground under a patch), facing up; uv repeats every `tile` units.
 MeshPtr GroundQuad(const std::string& key, Vec3 nearLeft, Vec3 nearRight, Vec3 farLeft,
