@@ -14,6 +14,10 @@ class VideoAds : public AdsManager {
 };
 
 enum class Facade { None, Inert, Video };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(Facade f, std::ostream* os) {
+  *os << (f == Facade::None ? "no facade" : f == Facade::Inert ? "inert facade" : "facade with video");
+}
 
 class Crash : public RiderTest {
  protected:

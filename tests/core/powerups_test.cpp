@@ -67,6 +67,8 @@ struct LongPowerup {
   Ref<GameObject> PowerupHandlerScript::*timer;
   Ref<GameObject> PowerupHandlerScript::*model;
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const LongPowerup& p, std::ostream* os) { *os << p.name; }
 
 class SixSecondPowerups : public Powerups, public ::testing::WithParamInterface<LongPowerup> {};
 

@@ -49,6 +49,8 @@ struct DensityCase {
   size_t minPerSlot, maxPerSlot;
   bool expectTwoSomewhere;
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.label; }
 
 class HurdleDensity : public Population, public ::testing::WithParamInterface<DensityCase> {};
 

@@ -28,6 +28,8 @@ struct ThinCase {
   const char* name;
   std::vector<Vec3> waypoints;
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const ThinCase& c, std::ostream* os) { *os << c.name; }
 
 class ThinCurveTest : public ::testing::TestWithParam<ThinCase> {};
 

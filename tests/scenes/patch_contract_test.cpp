@@ -36,6 +36,8 @@ Vec3 InPatch(const GameObject& o, const GameObject& root) {
 struct PatchCase {
   int templateIndex;  // -1: the scene's first patch
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << "template " << c.templateIndex; }
 
 class PatchContractTest : public ::testing::TestWithParam<PatchCase> {
  protected:

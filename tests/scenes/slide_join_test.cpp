@@ -82,6 +82,11 @@ struct RunCase {
   int patches;  // spawns to ride through
   uint64_t seed;
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << "speed " << c.speed << ", dt " << c.dt << (c.magnet ? ", magnet" : "") << ", " << c.patches
+      << " patches, seed " << c.seed;
+}
 
 class SlideJoinTest : public ::testing::TestWithParam<RunCase> {};
 

@@ -31,6 +31,10 @@ struct FailCase {
   const char* runCoins;
   const char* totalLabel;
 };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << "stored best " << c.storedBest << ", score " << c.score << ", stored coins " << c.storedCoins;
+}
 
 class LevelFailedStoreTest : public LevelFailedTest, public ::testing::WithParamInterface<FailCase> {};
 
@@ -59,6 +63,9 @@ TEST_P(LevelFailedStoreTest, ShowsAndStoresBestScoreAndCoins) {
   EXPECT_EQ(Writes("Coins"), std::vector<int>{std::stoi(c.totalLabel)});
 }
 
+constexpr const char* kFailCaseNames[] = {"FirstRunEver", "EqualIsANewBest", "BelowTheBest",
+                                          "RoundedDownWhenStored", "HalfRoundsUpOnTheLabel"};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFailedStoreTest,
     ::testing::Values(
@@ -66,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{50, 50.0f, "50", "50", 50, 30, "12", "42"},    // equal counts as a new best
         FailCase{50, 40.4f, "40", "50", -1, 30, "0", "30"},     // below: the HUD's best label
         FailCase{0, 99.6f, "100", "100", 99, 5, "7", "12"},     // shown rounded, stored rounded down
-        FailCase{0, 12.5f, "13", "13", 12, 0, "3", "3"}));      // halves round up on the label
+        FailCase{0, 12.5f, "13", "13", 12, 0, "3", "3"}),       // halves round up on the label
+    [](const auto& info) { return std::string(kFailCaseNames[info.index]); });
 
 TEST_F(LevelFailedTest, OpensAfterTheGameOverWaitAndSlidesIn) {
   LoadLevel();
@@ -116,6 +124,9 @@ struct CadenceCase {
   int didRate;
   bool opens;
 };
+void PrintTo(const CadenceCase& c, std::ostream* os) {
+  *os << "failure " << c.countAtOpening << (c.didRate ? ", rated" : ", not rated");
+}
 
 class RateCadenceTest : public LevelFailedTest, public ::testing::WithParamInterface<CadenceCase> {};
 
@@ -142,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, RateCadenceTest,
                          ::testing::Values(CadenceCase{3, 0, true}, CadenceCase{4, 0, false},
                                            CadenceCase{5, 0, false}, CadenceCase{6, 0, true},
                                            CadenceCase{1, 0, false}, CadenceCase{3, 1, false},
-                                           CadenceCase{6, 1, false}));
+                                           CadenceCase{6, 1, false}),
+                         [](const auto& info) {
+                           return "Failure" + std::to_string(info.param.countAtOpening) +
+                                  (info.param.didRate ? "_Rated" : "_NotRated");
+                         });
 
 // Whichever way the prompt closes, the level-failed panel comes back.
 class RateHandBackTest : public LevelFailedTest, public ::testing::WithParamInterface<const char*> {};
@@ -175,6 +190,7 @@ struct NavCase {
   const char* scene;
   const char* sceneToLoad;
 };
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.button; }
 
 class LevelFailedNavTest : public LevelFailedTest, public ::testing::WithParamInterface<NavCase> {};
 
@@ -199,7 +215,11 @@ TEST_P(LevelFailedNavTest, LeavesWithTheRunStateReset) {
 INSTANTIATE_TEST_SUITE_P(Buttons, LevelFailedNavTest,
                          ::testing::Values(NavCase{"Dialog/Menu/Restart", "LoadingScene", "Level"},
                                            NavCase{"Dialog/Menu/MainMenu", "MainMenu", ""},
-                                           NavCase{"Dialog/Menu/Characters", "LevelSelection", ""}));
+                                           NavCase{"Dialog/Menu/Characters", "LevelSelection", ""}),
+                         [](const auto& info) {
+                           const std::string b = info.param.button;
+                           return b.substr(b.rfind('/') + 1);
+                         });
 
 TEST_F(LevelFailedTest, SoundOffSilencesClicksAndTheDelayedDialogSoundOnly) {
   Settings::SetInt("Sfx", 1);

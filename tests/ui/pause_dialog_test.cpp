@@ -22,6 +22,8 @@ class PauseDialogTest : public DialogTest {
 };
 
 enum class Opener { HudButton, Escape };
+// Readable parameters in test names (the default prints raw bytes, padding included).
+void PrintTo(Opener o, std::ostream* os) { *os << (o == Opener::HudButton ? "HUD button" : "Escape"); }
 
 class PauseOpenTest : public PauseDialogTest, public ::testing::WithParamInterface<Opener> {
  protected:
@@ -147,6 +149,7 @@ struct BestCase {
   const char* label;  // the dialog's best label
   int written;        // -1: nothing stored
 };
+void PrintTo(const BestCase& c, std::ostream* os) { *os << "stored " << c.stored << ", score " << c.score; }
 
 class PauseBestTest : public PauseDialogTest, public ::testing::WithParamInterface<BestCase> {};
 
@@ -168,17 +171,22 @@ TEST_P(PauseBestTest, StoresTheBestOnlyWhenBeaten) {
   }
 }
 
+constexpr const char* kBestCaseNames[] = {"Below", "EqualIsNotBeaten", "FractionDropped", "FirstRunEver",
+                                          "NothingScored"};
+
 INSTANTIATE_TEST_SUITE_P(Cases, PauseBestTest,
                          ::testing::Values(BestCase{50, 40.4f, "50", -1},   // below
                                            BestCase{50, 50.0f, "50", -1},   // equal is not beaten
                                            BestCase{50, 75.9f, "76", 75},   // fraction dropped
                                            BestCase{0, 12.5f, "13", 12},    // first run ever
-                                           BestCase{0, 0.0f, "0", -1}));    // nothing scored yet
+                                           BestCase{0, 0.0f, "0", -1}),     // nothing scored yet
+                         [](const auto& info) { return std::string(kBestCaseNames[info.index]); });
 
 struct SoundCase {
   int sfx;
   bool sounds;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << "Sfx " << c.sfx; }
 
 class PauseSoundTest : public PauseDialogTest, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -255,6 +263,7 @@ struct LeaveCase {
   const char* scene;  // the scene loaded by the click
   const char* sceneToLoad;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.button; }
 
 class PauseLeaveTest : public PauseDialogTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -282,7 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, PauseLeaveTest,
     ::testing::Values(LeaveCase{"Panel/Restart", "Restart", "LoadingScene", "Level"},
                       LeaveCase{"Panel/MainMenu", "MM From Pause", "MainMenu", ""},
-                      LeaveCase{"Panel/Characters", nullptr, "LevelSelection", ""}));
+                      LeaveCase{"Panel/Characters", nullptr, "LevelSelection", ""}),
+    [](const auto& info) {
+      const std::string b = info.param.button;
+      return b.substr(b.rfind('/') + 1);
+    });
 
 TEST_F(PauseDialogTest, RestartComesBackToAFreshRunThatCanPauseAgain) {
   StartRun();
