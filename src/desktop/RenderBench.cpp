@@ -67,16 +67,12 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   // Straight to the countdown: the first-run help pages are not what is measured.
   engine.settings().SetInt("Help", 1);
 
-  // Submitting is the calling thread's work (for llvmpipe: vertex shading,
-  // clipping, binning); finishing waits for the rasteriser threads.
-  Clock::duration renderTime{}, submitTime{};
+  Clock::duration renderTime{};
   engine.onRender = [&] {
     const auto t0 = Clock::now();
     window.Render(engine);
-    const auto t1 = Clock::now();
     glFinish();
     renderTime = Clock::now() - t0;
-    submitTime = t1 - t0;
   };
 
   // The driver: steer and renew the shield at the start of frames, before
@@ -103,7 +99,7 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     }
   };
 
-  std::vector<double> frameMs, renderMs, submitMs, draws, tris;
+  std::vector<double> frameMs, renderMs, draws, tris;
   const auto dt = static_cast<float>(options.dt);
   int w = 0, h = 0;
   window.DrawableSize(&w, &h);
@@ -117,7 +113,6 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
       const auto t1 = Clock::now();
       frameMs.push_back(Ms(t1 - t0));
       renderMs.push_back(Ms(renderTime));
-      submitMs.push_back(Ms(submitTime));
       draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
       tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
       if (Constansts::isCrashed && !wasCrashed) ++crashes;
@@ -151,8 +146,6 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
               s.frames, options.dt, window.rendererName().c_str());
   std::printf("frame time (ms): median %.2f, p99 %.2f, max %.2f (drawing alone: median %.2f, p99 %.2f)\n",
               s.medianMs, s.p99Ms, s.maxMs, s.renderMedianMs, s.renderP99Ms);
-  std::printf("of which submitting: median %.2f, p99 %.2f; the rest waits for the rasteriser\n",
-              Percentile(submitMs, 50), Percentile(submitMs, 99));
   std::printf("draw calls per frame: mean %.0f, max %.0f; triangles per frame: mean %.0f, max %.0f\n",
               s.meanDrawCalls, s.maxDrawCalls, s.meanTriangles, s.maxTriangles);
   // What the slowest frames have in common: their share of the run and their load.
