@@ -7,22 +7,10 @@
 
 #include "app/ScriptPlayer.h"
 #include "platform/Engine.h"
+#include "platform/EngineFixture.h"
 
 namespace flume {
 namespace {
-
-struct TraceLog : TraceSink {
-  std::vector<std::pair<std::string, nlohmann::json>> events;
-  void Emit(std::string_view event, nlohmann::json fields) override {
-    events.emplace_back(std::string(event), std::move(fields));
-  }
-  std::vector<nlohmann::json> Of(std::string_view event) const {
-    std::vector<nlohmann::json> out;
-    for (auto& [e, f] : events)
-      if (e == event) out.push_back(f);
-    return out;
-  }
-};
 
 // Records the first touch and the keys of every frame, as a game script reads them.
 struct InputProbe : Script {
@@ -42,7 +30,7 @@ struct InputProbe : Script {
 class ScriptPlayerTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 0.1f;
-  TraceLog trace;
+  testing::RecordingTrace trace;
   Engine engine{Config(&trace)};
   static EngineConfig Config(TraceSink* t) {
     EngineConfig c;

@@ -10,25 +10,12 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/RunStateReset.h"
 #include "core/SwipeControl.h"
 #include "platform/EngineFixture.h"
 #include "platform/WaypointPath.h"
 
 namespace flume::testing::runcore {
-
-inline void ResetRunState() {
-  Constansts::isGameStarted = false;
-  Constansts::isGamePaused = false;
-  Constansts::isGameOver = false;
-  Constansts::isCrashed = false;
-  Constansts::SceneToLoad.clear();
-  Constansts::isFromGamePlay = false;
-  Constansts::adCount = 0;
-  Constansts::gamePlayAdCount = 1;
-  Constansts::isNeutral = false;
-  Constansts::gameOverCount = 1;
-  SwipeControl::swipeDirection = Swipe::None;
-}
 
 class CoreTest : public EngineTest {
  protected:

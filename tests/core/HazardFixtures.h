@@ -10,6 +10,7 @@
 #include "core/CharacterCollisionScript.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/RunStateReset.h"
 #include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"
 #include "core/SlideScript.h"
@@ -287,15 +288,6 @@ inline RiderRig BuildRider() {
   c.gameManager = r.manager;
   e.EndBuild();
   return r;
-}
-
-// Clears the run-state flags that outlive a test.
-inline void ResetRunState() {
-  Constansts::isGameStarted = false;
-  Constansts::isGamePaused = false;
-  Constansts::isGameOver = false;
-  Constansts::isCrashed = false;
-  Constansts::isNeutral = false;
 }
 
 // "op clip" of every sound operation on `obj`, from the trace.

@@ -14,6 +14,7 @@
 
 #include "app/Session.h"
 #include "core/Constansts.h"
+#include "core/RunStateReset.h"
 #include "core/SwipeControl.h"
 #include "platform/Engine.h"
 
@@ -28,11 +29,7 @@ constexpr double kGameOverDelay = 2;
 constexpr double kSlack = 1e-4;           // rounding of the summed frame times
 constexpr double kLoadTimeoutSeconds = 30;  // restart to a running Level, with the loading screen
 
-void ResetRunState() {
-  Constansts::isGameStarted = Constansts::isGamePaused = false;
-  Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
-  SwipeControl::swipeDirection = Swipe::None;
-}
+using testing::ResetRunState;
 
 // The player: now and then a key ("a", "d", "s") or a swipe (finger down near
 // the screen centre, one move, finger up, on three frames) in any direction.

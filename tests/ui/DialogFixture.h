@@ -13,6 +13,7 @@
 #include "core/CharacterCollisionScript.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/RunStateReset.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
 #include "platform/EngineFixture.h"
@@ -82,16 +83,7 @@ class DialogTest : public EngineTest {
   static constexpr float kStartUp = 6;
 
   void SetUp() override {
-    Constansts::isGameStarted = false;
-    Constansts::isGamePaused = false;
-    Constansts::isGameOver = false;
-    Constansts::isCrashed = false;
-    Constansts::isNeutral = false;
-    Constansts::SceneToLoad.clear();
-    Constansts::isFromGamePlay = false;
-    Constansts::adCount = 0;
-    Constansts::gamePlayAdCount = 1;
-    Constansts::gameOverCount = 1;
+    ResetRunState();
     Settings::SetInt("Help", 1);  // straight to the countdown
 
     Scenes::Register("MainMenu", 1, [] { Objects::Create("MainMenuMarker"); });

@@ -8,6 +8,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
+#include "core/RunStateReset.h"
 #include "platform/EngineFixture.h"
 
 namespace flume::testing {
@@ -15,16 +16,7 @@ namespace flume::testing {
 class MenusTest : public EngineTest {
  protected:
   void SetUp() override {
-    Constansts::isGameStarted = false;
-    Constansts::isGamePaused = false;
-    Constansts::isGameOver = false;
-    Constansts::isCrashed = false;
-    Constansts::isNeutral = false;
-    Constansts::SceneToLoad.clear();
-    Constansts::isFromGamePlay = false;
-    Constansts::adCount = 0;
-    Constansts::gamePlayAdCount = 1;
-    Constansts::gameOverCount = 1;
+    ResetRunState();
     Debug::SetLogEnabled(false);  // the trace still records every line
 
     for (auto [name, index] : std::vector<std::pair<const char*, int>>{
