@@ -69,7 +69,6 @@ TEST_F(DrawListTest, LeavesOutWhatIsOffOutOfViewOrTooSmall) {
          p->SetActive(false);
        },
        0, 0},
-      {"object being destroyed", [](MeshRenderer& r) { Objects::Destroy(&r.gameObject()); }, 0, 0},
       {"no mesh", [](MeshRenderer& r) { r.mesh = nullptr; }, 0, 0},
       {"indices past the vertices",
        [](MeshRenderer& r) {
@@ -96,8 +95,24 @@ TEST_F(DrawListTest, LeavesOutWhatIsOffOutOfViewOrTooSmall) {
     EXPECT_EQ(list.opaque.size() + list.transparent.size(), c.drawn);
     EXPECT_EQ(list.culled, c.culled);
     Objects::Destroy(r->gameObject().root());
-    Frames(1);
   }
+}
+
+TEST_F(DrawListTest, WhatIsBeingDestroyedIsLeftOut) {
+  MeshRenderer* r = Add("Going", Vec3(0, 0, 20));
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* img = Objects::Create("Image", canvas);
+  img->AddComponent<UIRect>();
+  img->AddComponent<Image>();
+  // Inside a frame (here: a build) a destroy waits for the frame's end.
+  engine.BeginBuild();
+  Objects::Destroy(&r->gameObject());
+  Objects::Destroy(img);
+  const DrawList& list = Build();
+  EXPECT_TRUE(list.opaque.empty());
+  EXPECT_TRUE(list.ui.empty());
+  engine.EndBuild();
 }
 
 TEST_F(DrawListTest, ChoosesTheMainCameraElseTheFirstActiveOne) {
@@ -220,7 +235,6 @@ TEST_F(DrawListTest, UiItemsByCanvasOrderThenHierarchyParentsBeforeChildren) {
   image("after panel", base);
   image("on top", top);
   image("hidden", base)->SetActive(false);
-  Objects::Destroy(image("destroyed", base));
   image("clear", base)->GetComponent<Image>()->color.w = 0;
   GameObject* noRect = Objects::Create("no rect", base);
   noRect->AddComponent<Image>()->sprite = "no rect";
