@@ -389,14 +389,14 @@ struct RiderLook {
   Rgba tube, shirt, hair, skin;
 };
 
-SpriteImage Rider(int n) {
+// Paints rider `n` in its tube onto a 256 x 256 painter.
+void PaintRider(Painter& pt, int n) {
   static const RiderLook looks[4] = {
       {RiderStyle::Kid, C(255, 212, 50), C(250, 84, 70), C(40, 120, 235), C(255, 206, 164)},
       {RiderStyle::Swimmer, C(70, 215, 200), C(255, 105, 175), C(70, 42, 30), C(238, 186, 146)},
       {RiderStyle::Robot, C(255, 140, 40), C(160, 172, 192), C(60, 240, 255), C(190, 200, 216)},
       {RiderStyle::Bear, C(150, 230, 60), C(156, 104, 62), C(226, 186, 136), C(156, 104, 62)}};
   const RiderLook& k = looks[std::clamp(n - 1, 0, 3)];
-  Painter pt(256, 256);
   const P c(128, 176);
   // The tube: an ellipse ring seen from the front and a little above.
   auto ring = [&](float grow) {
@@ -468,6 +468,22 @@ SpriteImage Rider(int n) {
       break;
     }
   }
+}
+
+SpriteImage Rider(int n) {
+  Painter pt(256, 256);
+  PaintRider(pt, n);
+  return pt.Finish();
+}
+
+// The application's icon: the first rider on a rounded tile of pool water.
+SpriteImage AppIcon() {
+  Painter pt(256, 256);
+  const Sdf tile = RoundRect(P(128, 128), P(120, 120), 52);
+  pt.Fill(tile, Vertical(C(90, 210, 255), C(20, 110, 210), 8, 248));
+  const Sdf wave = [](P p) { return std::abs(p.y - (200 + 10 * std::sin(p.x * 0.05f))) - 12; };
+  pt.Fill([=](P p) { return std::max(wave(p), tile(p)); }, WithAlpha(kWhite, 0.35f));
+  PaintRider(pt, 1);
   return pt.Finish();
 }
 
@@ -696,6 +712,7 @@ const std::vector<Entry>& Entries() {
       {"title", Title},
       {"loading_bar", [] { return Bar(true); }},
       {"ad_placeholder", AdPlaceholder},
+      {"app_icon", AppIcon},
   };
   return entries;
 }

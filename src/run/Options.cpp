@@ -36,6 +36,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   CLI::App app{"Flume: slide down an endless water slide.", "flume"};
   app.footer(kFooter);
   app.get_formatter()->column_width(34);
+  app.set_version_flag("--version", std::string("flume ") + FLUME_VERSION);
 
   bool headless = false, offscreen = false, windowed = false;
   auto* oHeadless = app.add_flag("--headless", headless,
@@ -88,6 +89,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out_stream << app.help();
+    return {false, 0};
+  } catch (const CLI::CallForVersion& e) {
+    out_stream << e.what() << "\n";
     return {false, 0};
   } catch (const CLI::ParseError& e) {
     err_stream << "flume: " << e.what() << "\n\n" << app.help();
