@@ -108,8 +108,8 @@ void DesktopWindow::Render(Engine& engine) {
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   const DrawList& list = drawList_.Build(engine, w, h);
-  scene_->Render(list, w, h, sceneStats_);
-  ui_->Render(list, w, h, uiStats_);
+  scene_->Render(list, engine.assets(), w, h, sceneStats_);
+  ui_->Render(list, engine.assets(), w, h, uiStats_);
   if (capture_->pending()) capture_->WritePending(w, h);
 }
 

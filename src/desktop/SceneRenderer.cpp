@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "content/Textures.h"
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
 
@@ -226,10 +225,10 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   return &pos->second;
 }
 
-GLuint SceneRenderer::TextureFor(const std::string& name) {
+GLuint SceneRenderer::TextureFor(const AssetRegistry& assets, const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
-  textures::TextureImage img = textures::Generate(name);
+  ImageData img = assets.Texture(name);
   GLuint tex = img.empty() ? whiteTex_ : gl::UploadRgba(img.width, img.height, img.rgba.data(), true, true);
   if (img.empty()) Diagnostic("unknown texture \"" + name + "\"; drawing the material's colour alone");
   textures_.emplace(name, tex);
@@ -263,7 +262,8 @@ void SceneRenderer::DrawSky(const Mat4& viewRotProj, const RenderEnvironment& en
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::Render(const DrawList& list, int width, int height, RenderStats& stats) {
+void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, int width, int height,
+                           RenderStats& stats) {
   stats = {};
   Clear(list.environment, width, height);
   stats.culled = list.culled;
@@ -273,7 +273,7 @@ void SceneRenderer::Render(const DrawList& list, int width, int height, RenderSt
   BeginMeshes(list);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawQueue(list.opaque, stats);
+  DrawQueue(list.opaque, assets, stats);
 
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
@@ -286,7 +286,7 @@ void SceneRenderer::Render(const DrawList& list, int width, int height, RenderSt
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawQueue(list.transparent, stats);
+    DrawQueue(list.transparent, assets, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -324,20 +324,20 @@ void SceneRenderer::BeginMeshes(const DrawList& list) {
   bound_ = {};
 }
 
-void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, RenderStats& stats) {
+void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats) {
   for (const MeshDraw& d : draws) {
     const GpuMesh* g = MeshFor(*d.mesh);
     if (!g || g->indexCount == 0) continue;
-    DrawMesh(d, *g);
+    DrawMesh(d, *g, assets);
     ++stats.drawCalls;
     stats.triangles += g->indexCount / 3;
   }
 }
 
-void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh) {
+void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
   const Material& m = *d.material;
   if (!bound_.texture || *bound_.texture != m.texture) {
-    glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(m.texture));
+    glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(assets, m.texture));
     bound_.texture = &m.texture;
   }
   const glm::mat3 m3(d.model);

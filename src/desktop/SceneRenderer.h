@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/DrawList.h"
 
 namespace flume {
@@ -37,7 +38,8 @@ class SceneRenderer {
   // Needs a current GL context; false with *error when the shaders fail.
   bool Init(std::string* error);
   // Clears and draws the list's 3D scene into the bound framebuffer of the given size.
-  void Render(const DrawList& list, int width, int height, RenderStats& stats);
+  // Textures come from `assets`, made once each by name.
+  void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, RenderStats& stats);
 
  private:
   struct GpuMesh {
@@ -46,11 +48,11 @@ class SceneRenderer {
     GLsizei indexCount = 0;
   };
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
-  GLuint TextureFor(const std::string& name);
+  GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
   void Clear(const RenderEnvironment& env, int width, int height);
   void BeginMeshes(const DrawList& list);
-  void DrawQueue(const std::vector<MeshDraw>& draws, RenderStats& stats);
-  void DrawMesh(const MeshDraw& d, const GpuMesh& mesh);
+  void DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats);
+  void DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 

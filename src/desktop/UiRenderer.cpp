@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/Sprites.h"
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
 
@@ -165,10 +164,11 @@ bool UiRenderer::Init(std::string* error) {
   return true;
 }
 
-const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const std::string& name) {
+const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const AssetRegistry& assets, const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
-  sprites::SpriteImage img = sprites::Generate(name);
+  ImageData img = assets.Sprite(name);
+  if (img.empty()) img = ImageData{1, 1, {255, 255, 255, 255}, 0, 0, false};  // no sprites registered
   // Premultiplied, so that filtering at the edges does not darken them.
   for (size_t i = 0; i < img.rgba.size(); i += 4) {
     const unsigned a = img.rgba[i + 3];
@@ -214,8 +214,8 @@ void UiRenderer::Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi
   if (stats_) ++stats_->quads;
 }
 
-void UiRenderer::DrawImage(const UiItem& item) {
-  const SpriteTex& s = SpriteFor(*item.sprite);
+void UiRenderer::DrawImage(const AssetRegistry& assets, const UiItem& item) {
+  const SpriteTex& s = SpriteFor(assets, *item.sprite);
   Bind(s.tex);
   const glm::mat3& m = item.transform;
   const Vec2 size = item.size, half = size * 0.5f;
@@ -259,7 +259,7 @@ void UiRenderer::DrawText(const UiItem& item) {
   if (stats_) ++stats_->textLabels;
 }
 
-void UiRenderer::Render(const DrawList& list, int width, int height, UiStats& stats) {
+void UiRenderer::Render(const DrawList& list, const AssetRegistry& assets, int width, int height, UiStats& stats) {
   stats = {};
   if (list.ui.empty()) return;
   stats_ = &stats;
@@ -280,7 +280,7 @@ void UiRenderer::Render(const DrawList& list, int width, int height, UiStats& st
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   batchTex_ = 0;
   for (const UiItem& item : list.ui) {
-    if (item.kind == UiItem::Kind::Image) DrawImage(item);
+    if (item.kind == UiItem::Kind::Image) DrawImage(assets, item);
     else DrawText(item);
   }
   Flush();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/Font.h"
+#include "platform/Assets.h"
 #include "platform/DrawList.h"
 
 namespace flume {
@@ -44,7 +45,8 @@ class UiRenderer {
   // Needs a current GL context; the font may fail (texts are then skipped,
   // with one diagnostic) but the shaders must not.
   bool Init(std::string* error);
-  void Render(const DrawList& list, int width, int height, UiStats& stats);
+  // Sprites come from `assets`, made once each by name.
+  void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, UiStats& stats);
 
  private:
   struct Vertex {
@@ -57,8 +59,8 @@ class UiRenderer {
     int w = 0, h = 0, border = 0;
     float borderCanvas = 0;
   };
-  const SpriteTex& SpriteFor(const std::string& name);
-  void DrawImage(const UiItem& item);
+  const SpriteTex& SpriteFor(const AssetRegistry& assets, const std::string& name);
+  void DrawImage(const AssetRegistry& assets, const UiItem& item);
   void DrawText(const UiItem& item);
   void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
   void Bind(GLuint tex);
