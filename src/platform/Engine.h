@@ -18,6 +18,7 @@
 #include "platform/Animator.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
+#include "platform/FocusNavigation.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -149,6 +150,9 @@ class Engine {
   void SetAudioPaused(bool p) { audioPaused_ = p; }
   // The button the pointer went down on, for press/release/click routing.
   Ref<Button>& pressedButton() { return pressedButton_; }
+  // The keyboard and gamepad focus on the UI (off until a front end with keys
+  // switches it on).
+  FocusNavigator& focus() { return focus_; }
 
  private:
   friend class GameObject;
@@ -210,6 +214,7 @@ class Engine {
   double audioClock_ = 0;
   bool audioPaused_ = false;
   Ref<Button> pressedButton_;
+  FocusNavigator focus_;
 };
 
 }  // namespace flume
