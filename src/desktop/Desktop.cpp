@@ -1,7 +1,7 @@
 // `flume` (windowed) and `flume --offscreen`: the SDL2 front end driving a
 // Session, with the window's input, gamepads, SDL_mixer audio and PNG capture.
 
-#include "app/Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <exception>
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <thread>
 
-#include "app/JsonTrace.h"
-#include "app/Session.h"
+#include "run/JsonTrace.h"
+#include "run/Session.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -55,6 +55,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
     return false;
   }
   Engine& e = session_->engine();
+  audio_.Preload(e.assets());
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }

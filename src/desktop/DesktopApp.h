@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Options.h"
+#include "run/Options.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/Gamepads.h"
