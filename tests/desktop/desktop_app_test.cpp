@@ -119,6 +119,8 @@ struct AwayCase {
   bool duringCountdown;
 };
 
+void PrintTo(const AwayCase& c, std::ostream* os) { *os << c.name; }
+
 class LeavingTheWindow : public DesktopAppTest, public ::testing::WithParamInterface<AwayCase> {};
 
 TEST_P(LeavingTheWindow, PausesTheRunAndNothingResumesByItself) {
