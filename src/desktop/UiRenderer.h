@@ -4,7 +4,8 @@
 // are mapped onto it. Images draw their
 // procedural sprite (nine-sliced where it has a border) tinted by their
 // colour; texts are laid out in their rectangle (wrapped at its width, lines
-// centred vertically) with the FreeType atlas.
+// centred vertically) with the FreeType atlas. The keyboard focus is a ring
+// drawn over its button.
 
 #include <epoxy/gl.h>
 

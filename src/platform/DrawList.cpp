@@ -19,6 +19,11 @@ constexpr uint64_t kSweepEvery = 120;
 // pixels cost a software renderer their triangles and show nothing.
 constexpr float kSmallestPixels = 0.75f;
 
+// The ring round the button with the keyboard focus: its sprite, how far it
+// stands out from the button (canvas units) and its slow pulse of brightness.
+constexpr const char* kFocusRingSprite = "focus_ring";
+constexpr float kFocusRingMargin = 26;
+
 bool Live(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
 }  // namespace
@@ -62,6 +67,11 @@ const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
   }
   if (++builds_ % kSweepEvery == 0) SweepBounds();
+
+  focused_ = nullptr;
+  if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
+  // On run time, so that it goes on while the game is paused.
+  focusPulse_ = 0.8f + 0.2f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
 
   // Canvases in scene order (a canvas inside another is part of it), then by sort order.
   std::vector<std::pair<int, GameObject*>> canvases;
@@ -189,6 +199,12 @@ void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent) {
     list_.ui.push_back(item);
   }
   for (GameObject* c : o.children()) CollectUi(*c, m);
+  if (&o == focused_ && rect) {
+    static const Sprite kRing = kFocusRingSprite;
+    UiItem ring{UiItem::Kind::Image, m, glm::abs(size) + Vec2(2 * kFocusRingMargin), Vec4(focusPulse_)};
+    ring.sprite = &kRing;
+    list_.ui.push_back(ring);
+  }
 }
 
 }  // namespace flume

@@ -1,7 +1,8 @@
 #pragma once
 // What a frame shows, as a list the renderers draw without knowing the scene
 // tree: the camera, the light, the environment, the visible mesh draws in the
-// order they are to be drawn, and the UI elements in painting order.
+// order they are to be drawn, and the UI elements in painting order (with a
+// ring over the button that has the keyboard focus, after its children).
 //
 // The builder walks the tree once a frame. It skips what is switched off or
 // being destroyed, what lies wholly outside the view and what would cover
@@ -94,6 +95,8 @@ class DrawListBuilder {
   std::array<Vec4, 6> frustum_{};
   float pixelsPerUnitAtDepthOne_ = 1;
   uint64_t builds_ = 0;
+  const GameObject* focused_ = nullptr;  // the keyboard focus, ringed over its button
+  float focusPulse_ = 1;
 };
 
 }  // namespace flume
