@@ -273,5 +273,31 @@ TEST_F(DrawListTest, UiTransformsComposeAndTintsArePremultiplied) {
   EXPECT_NEAR(centre.y, 220, 1e-3f);
 }
 
+TEST_F(DrawListTest, TheFocusedButtonIsRingedAfterItsChildren) {
+  engine.focus().enabled = true;
+  GameObject* c = Objects::Create("Canvas");
+  c->AddComponent<Canvas>();
+  GameObject* button = Objects::Create("Button", c);
+  button->AddComponent<UIRect>()->size = Vec2(-200, 100);  // a mirrored rectangle rings as its size
+  button->AddComponent<Image>()->sprite = "button";
+  button->AddComponent<Button>();
+  GameObject* label = Objects::Create("Label", button);
+  label->AddComponent<UIRect>();
+  label->AddComponent<Text>()->text = "Go";
+  EXPECT_EQ(Build().ui.size(), 2u);  // no ring until a key shows the focus
+
+  InputFrame in;
+  in.keysDown = {"down"};
+  engine.SetInput(in);
+  Frames(1);
+  const DrawList& list = Build();
+  ASSERT_EQ(list.ui.size(), 3u);
+  const UiItem& ring = list.ui[2];
+  EXPECT_EQ(*ring.sprite, "focus_ring");
+  EXPECT_EQ(ring.size, Vec2(252, 152));
+  EXPECT_GE(ring.tint.w, 0.6f);
+  EXPECT_LE(ring.tint.w, 1.0f);
+}
+
 }  // namespace
 }  // namespace flume
