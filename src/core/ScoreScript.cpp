@@ -5,13 +5,14 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/StoredSettings.h"
 
 namespace flume {
 
 std::string ScoreScript::Format(float value) { return std::to_string(std::lround(value)); }
 
 void ScoreScript::Start() {
-  highScore = Settings::GetInt("High Score", 0);
+  highScore = StoredBest();
   if (highScoreText) highScoreText->text = std::to_string(highScore);
 }
 

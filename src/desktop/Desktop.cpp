@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <thread>
 
-#include "run/JsonTrace.h"
-#include "run/Session.h"
+#include "run/RunSession.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/RenderBench.h"
@@ -54,69 +52,51 @@ int RunDesktop(const AppOptions& options) {
   // Offscreen runs are for pictures and tests: their sound is recorded, not played.
   if (!window.offscreen() && audio.Open()) backends.audio = &audio;
 
-  SessionError error;
-  std::unique_ptr<Session> session;
-  try {
-    session = Session::Create(options, backends, &error);
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("starting the run failed: ") + e.what());
-    return 1;
-  }
-  if (!session) {
-    Diagnostic(error.message);
-    return error.exitCode;
-  }
-  Engine& engine = session->engine();
-  audio.Preload(engine.assets());
-  engine.onRender = [&] { window.Render(engine); };
-
   DesktopInput input;
   const bool fixedStep = window.offscreen();
   const auto fixedDt = static_cast<float>(options.dt);
   auto last = Clock::now();
-  try {
-    for (;;) {
-      const auto frameStart = Clock::now();
-      SDL_Event e;
-      bool closed = false;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) closed = true;
-        input.Handle(e);
-      }
-      if (closed) {
-        session->Finish("window closed");
-        break;
-      }
-      if (input.TakeFullscreenToggle()) window.ToggleFullscreen();
-      int ww = 0, wh = 0, dw = 0, dh = 0;
-      window.WindowSize(&ww, &wh);
-      window.DrawableSize(&dw, &dh);
-      input.SetSizes(ww, wh, dw, dh);
-      engine.SetInput(input.NextFrame());
-
-      float dt = fixedDt;
-      if (!fixedStep) {
-        const auto now = Clock::now();
-        const double measured = std::chrono::duration<double>(now - last).count();
-        last = now;
-        dt = static_cast<float>(std::clamp(measured, 0.0, kMaxFrameSeconds));
-        if (engine.frame() == 0) dt = 1.0f / 60.0f;
-      }
-      const bool more = session->Step(dt);
-      window.Swap();
-      window.ApplySettings(engine.application());
-      if (!more) break;
-      if (!fixedStep) Pace(engine.application(), frameStart);
+  RunLoop loop;
+  loop.setup = [&](Session& session) {
+    Engine* engine = &session.engine();
+    audio.Preload(engine->assets());
+    engine->onRender = [&window, engine] { window.Render(*engine); };
+  };
+  loop.frame = [&](Session& session) {
+    Engine& engine = session.engine();
+    const auto frameStart = Clock::now();
+    SDL_Event e;
+    bool closed = false;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) closed = true;
+      input.Handle(e);
     }
-  } catch (const std::exception& e) {
-    std::string msg =
-        "the run failed in frame " + std::to_string(engine.frame()) + ": " + e.what();
-    Diagnostic(msg);
-    if (auto* t = session->trace()) t->Emit("error", {{"text", msg}});
-    session->Finish("failure");
-    return 1;
-  }
-  return 0;
+    if (closed) {
+      session.Finish("window closed");
+      return false;
+    }
+    if (input.TakeFullscreenToggle()) window.ToggleFullscreen();
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    window.WindowSize(&ww, &wh);
+    window.DrawableSize(&dw, &dh);
+    input.SetSizes(ww, wh, dw, dh);
+    engine.SetInput(input.NextFrame());
+
+    float dt = fixedDt;
+    if (!fixedStep) {
+      const auto now = Clock::now();
+      const double measured = std::chrono::duration<double>(now - last).count();
+      last = now;
+      dt = static_cast<float>(std::clamp(measured, 0.0, kMaxFrameSeconds));
+      if (engine.frame() == 0) dt = 1.0f / 60.0f;
+    }
+    const bool more = session.Step(dt);
+    window.Swap();
+    window.ApplySettings(engine.application());
+    if (more && !fixedStep) Pace(engine.application(), frameStart);
+    return more;
+  };
+  return RunSession(options, backends, loop);
 }
 
 }  // namespace flume

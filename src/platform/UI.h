@@ -79,4 +79,10 @@ Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize);
 Button* HitTest(Vec2 canvasPoint);
 }  // namespace UI
 
+class Engine;
+// The engine's own step of the frame: routes the first finger to buttons
+// (press on touch-down, release on lift, click when the lift is still over the
+// pressed button).
+void RouteUIPointer(Engine& e);
+
 }  // namespace flume
