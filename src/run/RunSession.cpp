@@ -1,7 +1,6 @@
 #include "run/RunSession.h"
 
 #include <exception>
-#include <string>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -9,15 +8,28 @@
 
 namespace flume {
 
+std::unique_ptr<Session> StartSession(const AppOptions& options, SessionBackends backends,
+                                      const char* what, SessionError* error) {
+  try {
+    return Session::Create(options, backends, error);
+  } catch (const std::exception& e) {
+    *error = SessionError{1, std::string("starting ") + what + " failed: " + e.what()};
+    return nullptr;
+  }
+}
+
+int FailSession(Session& session, const char* what, const std::string& why) {
+  std::string msg =
+      std::string(what) + " failed in frame " + std::to_string(session.engine().frame()) + ": " + why;
+  Diagnostic(msg);
+  if (auto* t = session.trace()) t->Emit("error", {{"text", msg}});
+  session.Finish("failure");
+  return 1;
+}
+
 int RunSession(const AppOptions& options, SessionBackends backends, const RunLoop& loop) {
   SessionError error;
-  std::unique_ptr<Session> session;
-  try {
-    session = Session::Create(options, backends, &error);
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("starting ") + loop.what + " failed: " + e.what());
-    return 1;
-  }
+  std::unique_ptr<Session> session = StartSession(options, backends, loop.what, &error);
   if (!session) {
     Diagnostic(error.message);
     return error.exitCode;
@@ -33,12 +45,7 @@ int RunSession(const AppOptions& options, SessionBackends backends, const RunLoo
       }
     }
   } catch (const std::exception& e) {
-    std::string msg = std::string(loop.what) + " failed in frame " +
-                      std::to_string(session->engine().frame()) + ": " + e.what();
-    Diagnostic(msg);
-    if (auto* t = session->trace()) t->Emit("error", {{"text", msg}});
-    session->Finish("failure");
-    return 1;
+    return FailSession(*session, loop.what, e.what());
   }
   return 0;
 }
