@@ -22,10 +22,10 @@ inline constexpr char kFirstTime[] = "FirstTime";   // 1 once the main menu has 
 bool SoundOn();
 void SetSoundOn(bool on);
 
-// The best score as stored, and a score stored as the new best (its whole-number
-// part, 0 for anything not above 0, clamped to the largest int).
+// The best score as stored, and a score stored as the new best: the number the
+// HUD shows for it (ScoreScript::Shown), so that the best shown after a run is
+// the best the next run starts from.
 int32_t StoredBest();
 void StoreBest(float score);
-int32_t WholeScore(float score);
 
 }  // namespace flume
