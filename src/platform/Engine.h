@@ -17,6 +17,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Application.h"
+#include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -76,6 +77,7 @@ class Engine {
   TweenEngine& tweens() { return *tweens_; }
   ApplicationState& application() { return app_; }
   RenderEnvironment& environment() { return env_; }
+  AssetRegistry& assets() { return assets_; }
   AudioBackend* audioBackend() const { return config_.audio; }
   CaptureBackend* captureBackend() const { return config_.capture; }
   void SetCaptureBackend(CaptureBackend* c) { config_.capture = c; }
@@ -100,6 +102,13 @@ class Engine {
   void RegisterTemplate(const std::string& path, Template t) { templates_[path] = std::move(t); }
   Template LoadTemplate(std::string_view path) const;
   void RequestSceneLoad(std::string_view name);
+  // A scene load is pending and obj will not survive it. The scene it belongs
+  // to has been left: its tweens and timed sequences stop at once, as they do
+  // when an object is deactivated, so that nothing still pending in the old
+  // scene (a dialog's slide completion, say) acts after the player left it.
+  bool LeftWithScene(GameObject& obj) const {
+    return !pendingScene_.empty() && !obj.root()->surviveLoads();
+  }
   const std::string& activeSceneName() const { return sceneName_; }
   int activeSceneBuildIndex() const { return sceneIndex_; }
   std::vector<std::string> sceneNames() const;
@@ -175,6 +184,7 @@ class Engine {
   std::unique_ptr<TweenEngine> tweens_;
   ApplicationState app_;
   RenderEnvironment env_;
+  AssetRegistry assets_;
 
   std::map<GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
