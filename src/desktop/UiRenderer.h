@@ -6,7 +6,7 @@
 // colour; texts are laid out in their rectangle (wrapped at its width, lines
 // centred vertically) with the FreeType atlas.
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <map>
 #include <string>
