@@ -29,11 +29,14 @@ void ScoreScript::Update() {
     if (highScoreImage && !highScoreImage->activeSelf() && highScore > 0) highScoreImage->SetActive(true);
   }
 
-  if (Input::GetKeyDown("escape") && pauseDialog && !Constansts::isGameOver) {
+  // Leaving for another tab or app pauses a run as the pause key does, and
+  // never resumes one.
+  const bool escape = Input::GetKeyDown("escape");
+  if ((escape || Input::LeftTheApp()) && pauseDialog && !Constansts::isGameOver) {
     if (!pauseDialog->activeSelf()) {
       pauseDialog->SetActive(true);
       Objects::SendMessage(pauseDialog.get(), "PauseClicked");
-    } else {
+    } else if (escape) {
       Objects::SendMessage(pauseDialog.get(), "ResumeClicked");
     }
   }

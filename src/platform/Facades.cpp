@@ -32,6 +32,7 @@ bool GetKeyDown(std::string_view key) {
   return false;
 }
 Vec2 screenSize() { return Engine::Current().input().screenSize; }
+bool LeftTheApp() { return Engine::Current().input().leftTheApp; }
 }  // namespace Input
 
 namespace Templates {

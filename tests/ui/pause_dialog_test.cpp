@@ -21,17 +21,22 @@ class PauseDialogTest : public DialogTest {
   }
 };
 
-enum class Opener { HudButton, Escape };
+enum class Opener { HudButton, Escape, LeavingTheApp };
+const char* OpenerName(Opener o) {
+  return o == Opener::HudButton ? "HudButton" : o == Opener::Escape ? "Escape" : "LeavingTheApp";
+}
 // Readable parameters in test names (the default prints raw bytes, padding included).
-void PrintTo(Opener o, std::ostream* os) { *os << (o == Opener::HudButton ? "HUD button" : "Escape"); }
+void PrintTo(Opener o, std::ostream* os) { *os << OpenerName(o); }
 
 class PauseOpenTest : public PauseDialogTest, public ::testing::WithParamInterface<Opener> {
  protected:
   void Open() {
     if (GetParam() == Opener::HudButton)
       hudPause->Click();
-    else
+    else if (GetParam() == Opener::Escape)
       PressKey("escape");
+    else
+      LeaveTheApp();
   }
 };
 
@@ -99,10 +104,31 @@ TEST_P(PauseOpenTest, HoldsAtOnceFreezesAfterSlideInAndReleasesAfterSlideOut) {
   EXPECT_GT(score->score, scored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Openers, PauseOpenTest, ::testing::Values(Opener::HudButton, Opener::Escape),
-                         [](const auto& info) {
-                           return info.param == Opener::HudButton ? "HudButton" : "Escape";
-                         });
+INSTANTIATE_TEST_SUITE_P(Openers, PauseOpenTest,
+                         ::testing::Values(Opener::HudButton, Opener::Escape, Opener::LeavingTheApp),
+                         [](const auto& info) { return std::string(OpenerName(info.param)); });
+
+// Coming back to a paused run leaves it paused, and leaving after the run is
+// over opens no pause dialog over the game-over screen.
+TEST_F(PauseDialogTest, LeavingTheAppNeverResumesNorPausesAFinishedRun) {
+  StartRun();
+  LeaveTheApp();
+  Frames(40);
+  LeaveTheApp();
+  Frames(40);
+  EXPECT_TRUE(dialogs.pauseDialog->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0);
+  EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"Paused"}));
+
+  Click(dialogs.pauseDialog, "Panel/Resume");
+  Frames(60);
+  ASSERT_FALSE(Constansts::isGamePaused);
+  CrashToGameOver();
+  ASSERT_TRUE(Constansts::isGameOver);
+  LeaveTheApp();
+  Frames(5);
+  EXPECT_FALSE(dialogs.pauseDialog->activeSelf());
+}
 
 TEST_F(PauseDialogTest, RiderStandsStillForTheWholeSlideOut) {
   StartRun();
