@@ -1,6 +1,7 @@
 # Writes SITE/sw.js from TEMPLATE: the files to keep for offline play (FILES,
 # relative to SITE) and a version made from their contents, so that a new
-# build replaces the cached one. cmake -DSITE= -DTEMPLATE= -DFILES=a;b -P ServiceWorker.cmake
+# build replaces the cached one. cmake -DSITE= -DTEMPLATE= -DFILES=a,b -P ServiceWorker.cmake
+string(REPLACE "," ";" FILES "${FILES}")
 set(all "")
 set(names "'./'")
 foreach(f ${FILES})
