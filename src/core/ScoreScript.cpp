@@ -29,14 +29,11 @@ void ScoreScript::Update() {
     if (highScoreImage && !highScoreImage->activeSelf() && highScore > 0) highScoreImage->SetActive(true);
   }
 
-  // Leaving for another tab or app pauses a run as the pause key does, and
-  // never resumes one.
-  const bool escape = Input::GetKeyDown("escape");
-  if ((escape || Input::LeftTheApp()) && pauseDialog && !Constansts::isGameOver) {
+  if (Input::GetKeyDown("escape") && pauseDialog && !Constansts::isGameOver) {
     if (!pauseDialog->activeSelf()) {
       pauseDialog->SetActive(true);
       Objects::SendMessage(pauseDialog.get(), "PauseClicked");
-    } else if (escape) {
+    } else {
       Objects::SendMessage(pauseDialog.get(), "ResumeClicked");
     }
   }

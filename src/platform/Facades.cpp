@@ -32,7 +32,6 @@ bool GetKeyDown(std::string_view key) {
   return false;
 }
 Vec2 screenSize() { return Engine::Current().input().screenSize; }
-bool LeftTheApp() { return Engine::Current().input().leftTheApp; }
 }  // namespace Input
 
 namespace Templates {

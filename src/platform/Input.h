@@ -23,9 +23,9 @@ struct InputFrame {
   std::vector<Touch> touches;
   std::vector<std::string> keysDown;  // "a", "d", "s", "p", "escape", ...
   Vec2 screenSize{1080, 1920};        // pixels, for mapping touches onto the UI canvas
-  // The player left the game for another tab or app since the last frame
-  // (a browser's or phone's front end says so; the desktop never does).
-  bool leftTheApp = false;
+  // The player cannot see the game (its window lost the focus or is minimised):
+  // a run that can be paused is paused.
+  bool unattended = false;
 };
 
 namespace Input {
@@ -33,7 +33,6 @@ int touchCount();
 Touch GetTouch(int index);
 bool GetKeyDown(std::string_view key);
 Vec2 screenSize();
-bool LeftTheApp();
 }  // namespace Input
 
 }  // namespace flume

@@ -12,10 +12,13 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "desktop/DesktopInput.h"
+#include "desktop/Gamepads.h"
 #include "desktop/SdlAudio.h"
 #include "platform/Engine.h"
+#include "platform/FocusNavigation.h"
 #include "platform/Log.h"
 #include "run/JsonTrace.h"
 #include "run/Session.h"
@@ -55,13 +58,19 @@ class WebApp {
   bool Start() {
     std::string error;
     if (!window_.Open(kCaptureFolder, &error)) return Fail(error);
+    std::string why;
+    if (!gamepads_.Start(&why)) Diagnostic("gamepads are not available: " + why);
     // The browser starts the sound on the first tap or key (SDL resumes it).
     if (audio_.Open()) backends_.audio = &audio_;
     backends_.capture = &window_.capture();
+    // Keyboards and gamepads move a focus among the buttons; on a phone,
+    // where no key is pressed, it never shows.
+    backends_.focusNavigation = true;
     SessionError sessionError;
     session_ = Session::Create(options_, backends_, &sessionError);
     if (!session_) return Fail(sessionError.message);
     Engine& engine = session_->engine();
+    audio_.Preload(engine.assets());
     engine.onRender = [this, &engine] { window_.Render(engine); };
     if (auto* t = session_->trace()) t->Emit("web", {{"renderer", window_.rendererName()}});
     saved_ = engine.settings().values();
@@ -73,13 +82,19 @@ class WebApp {
     if (!session_ || session_->done()) return;
     Engine& engine = session_->engine();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input_.Handle(e);
+    std::vector<std::string> keys;
+    while (SDL_PollEvent(&e))
+      if (!gamepads_.Handle(e, keys)) input_.Handle(e);
+    for (int i = web::TakeBackPresses(); i > 0; --i) keys.emplace_back(NavKeys::kBack);
+    input_.AddKeys(std::move(keys));
     window_.FollowCanvas();
     input_.SetSizes(window_.width(), window_.height(), window_.width(), window_.height());
     InputFrame frame = input_.NextFrame();
-    for (int i = web::TakeBackPresses(); i > 0; --i) frame.keysDown.emplace_back("escape");
+    // No frames run while the page is hidden, and SDL's hidden-then-shown
+    // arrive together when it comes back: the page's word says the player
+    // was away, and the run pauses as in a window the player has left.
     const bool left = web::TakeLeftTheApp();
-    frame.leftTheApp = left;
+    frame.unattended = frame.unattended || left;
     engine.SetInput(std::move(frame));
 
     const double now = web::Now();
@@ -130,6 +145,7 @@ class WebApp {
   web::PersistentFolder storage_;
   WebWindow window_;
   SdlAudio audio_;
+  Gamepads gamepads_;
   SessionBackends backends_;
   DesktopInput input_;
   std::unique_ptr<Session> session_;

@@ -181,12 +181,6 @@ class DialogTest : public EngineTest {
     engine.SetInput(InputFrame{.keysDown = {key}});
     engine.Frame(kDt);
   }
-  // One frame in which the front end reports a switch to another tab or app.
-  void LeaveTheApp() {
-    engine.SetInput(InputFrame{.leftTheApp = true});
-    engine.Frame(kDt);
-    engine.SetInput(InputFrame{});
-  }
 
   // The rider runs into a hurdle as the trigger handler passes it on: the
   // hurdle recorded, the path mover paused, then the crash.

@@ -21,22 +21,17 @@ class PauseDialogTest : public DialogTest {
   }
 };
 
-enum class Opener { HudButton, Escape, LeavingTheApp };
-const char* OpenerName(Opener o) {
-  return o == Opener::HudButton ? "HudButton" : o == Opener::Escape ? "Escape" : "LeavingTheApp";
-}
+enum class Opener { HudButton, Escape };
 // Readable parameters in test names (the default prints raw bytes, padding included).
-void PrintTo(Opener o, std::ostream* os) { *os << OpenerName(o); }
+void PrintTo(Opener o, std::ostream* os) { *os << (o == Opener::HudButton ? "HUD button" : "Escape"); }
 
 class PauseOpenTest : public PauseDialogTest, public ::testing::WithParamInterface<Opener> {
  protected:
   void Open() {
     if (GetParam() == Opener::HudButton)
       hudPause->Click();
-    else if (GetParam() == Opener::Escape)
-      PressKey("escape");
     else
-      LeaveTheApp();
+      PressKey("escape");
   }
 };
 
@@ -104,31 +99,10 @@ TEST_P(PauseOpenTest, HoldsAtOnceFreezesAfterSlideInAndReleasesAfterSlideOut) {
   EXPECT_GT(score->score, scored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Openers, PauseOpenTest,
-                         ::testing::Values(Opener::HudButton, Opener::Escape, Opener::LeavingTheApp),
-                         [](const auto& info) { return std::string(OpenerName(info.param)); });
-
-// Coming back to a paused run leaves it paused, and leaving after the run is
-// over opens no pause dialog over the game-over screen.
-TEST_F(PauseDialogTest, LeavingTheAppNeverResumesNorPausesAFinishedRun) {
-  StartRun();
-  LeaveTheApp();
-  Frames(40);
-  LeaveTheApp();
-  Frames(40);
-  EXPECT_TRUE(dialogs.pauseDialog->activeSelf());
-  EXPECT_EQ(Time::timeScale(), 0);
-  EXPECT_EQ(LoggedEvents(), (std::vector<std::string>{"Paused"}));
-
-  Click(dialogs.pauseDialog, "Panel/Resume");
-  Frames(60);
-  ASSERT_FALSE(Constansts::isGamePaused);
-  CrashToGameOver();
-  ASSERT_TRUE(Constansts::isGameOver);
-  LeaveTheApp();
-  Frames(5);
-  EXPECT_FALSE(dialogs.pauseDialog->activeSelf());
-}
+INSTANTIATE_TEST_SUITE_P(Openers, PauseOpenTest, ::testing::Values(Opener::HudButton, Opener::Escape),
+                         [](const auto& info) {
+                           return info.param == Opener::HudButton ? "HudButton" : "Escape";
+                         });
 
 TEST_F(PauseDialogTest, RiderStandsStillForTheWholeSlideOut) {
   StartRun();
@@ -311,6 +285,23 @@ TEST_P(PauseLeaveTest, LeavesUnpausedAtNormalTime) {
     EXPECT_TRUE(LoggedEvents().empty());
   engine.Frame(kDt);
   EXPECT_EQ(Scenes::activeName(), c.scene);
+}
+
+// Left in the very frame in which the slide-in ends: its completion comes
+// after the click and must not freeze the next scene (the loading screen
+// would wait at 0 % for ever).
+TEST_P(PauseLeaveTest, LeavingAsTheSlideInEndsStillLeavesNormalTime) {
+  StartRun();
+  hudPause->Click();
+  const double t0 = Time::time();
+  while (Time::time() + kDt - t0 < 0.45 - 1e-4) engine.Frame(kDt);
+  ASSERT_EQ(Time::timeScale(), 1);
+  ASSERT_TRUE(Tween::IsTweening(*Panel()));  // the next frame ends the slide-in
+  Click(dialogs.pauseDialog, GetParam().button);
+  engine.Frame(kDt);
+  EXPECT_EQ(Scenes::activeName(), GetParam().scene);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(Constansts::isGamePaused);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,7 +94,8 @@ try {
   await page.waitForFunction(() => Module.flume.state !== 'loading', { timeout: 60000 });
   const reloaded = await page.evaluate(() => Module.FS.readFile('/flume/settings.json', { encoding: 'utf8' }));
   check('a reload finds the settings kept', reloaded === settingsAfterRide, reloaded.trim());
-  await h.waitInTrace(page, 'the main menu again', (t) => states(t, 'MainMenu').find((l) => l.t > 4.5));
+  // The menu takes its back key 3.5 s after it opens (at 3 s).
+  await h.waitInTrace(page, 'the main menu again', (t) => states(t, 'MainMenu').find((l) => l.t > 7.5));
   await h.tap(page, await h.pagePoint(page, [0, 900]));  // the title: nothing to press there
   await page.goBack();
   const backAt = (await h.trace(page)).slice(-1)[0].t;
