@@ -3,12 +3,14 @@
 // touch swipe that leans the rider, a tab switch that pauses the run; then a
 // reload and a closed-and-reopened tab that find the settings kept, and the
 // back button as the game's back key. Screenshots go to OUT.
-// Usage: node browser_test.mjs SITE_DIR NODE_MODULES_DIR OUT_DIR
+// Usage: node browser_test.mjs SITE_DIR NODE_MODULES_DIR OUT_DIR [WIDTHxHEIGHTxRATIO]
+// (the phone's CSS size and device pixel ratio; 540x960x1 when not given)
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
-const [site, modules, out] = process.argv.slice(2).map((p) => path.resolve(p));
+const [site, modules, out] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const [vw, vh, dpr] = (process.argv[5] || '540x960x1').split('x').map(Number);
 fs.mkdirSync(out, { recursive: true });
 
 // The test's input scripts only look (dumps at set times); every tap and
@@ -33,7 +35,7 @@ const server = await h.serve(site, { '/fixtures/ride.txt': rideScript, '/fixture
 const { browser, close } = await h.launch(modules);
 let settingsAfterRide = null;
 try {
-  const page = await h.phonePage(browser, 540, 960);
+  const page = await h.phonePage(browser, vw, vh, dpr);
   await page.goto(`${server.base}/?seed=5&trace=1&script=/fixtures/ride.txt`, { waitUntil: 'load' });
 
   // Boot screen, then the main menu.
@@ -44,8 +46,17 @@ try {
   const menu = await h.waitInTrace(page, 'the main menu', (t) => states(t, 'MainMenu')[0]);
   check('the main menu follows', !!menu);
   await page.screenshot({ path: `${out}/menu.png` });
-  const canvasSize = await h.flume(page, () => [Module.canvas.width, Module.canvas.height]);
-  check('the canvas fills the phone at its pixel size', canvasSize[0] === 540 && canvasSize[1] === 960, `${canvasSize}`);
+  // Full height, at most 3:4 wide, at the device's pixel ratio within the
+  // pixel budget (SwiftShader's: 540 x 960).
+  const canvas = await page.evaluate(() => {
+    const b = Module.canvas.getBoundingClientRect();
+    return { w: Module.canvas.width, h: Module.canvas.height, cssW: b.width, cssH: b.height, budget: Module.flume.pixelBudget };
+  });
+  const cssW = Math.min(vw, Math.round((vh * 3) / 4));
+  const ratio = Math.min(dpr, Math.sqrt(canvas.budget / (cssW * vh)));
+  check('the canvas fills the phone upright at a capped pixel ratio',
+    canvas.cssW === cssW && canvas.cssH === vh && canvas.w === Math.round(cssW * ratio) && canvas.h === Math.round(vh * ratio) &&
+    canvas.w * canvas.h <= canvas.budget * 1.01, JSON.stringify(canvas));
 
   // A tap on Play, then on the second rider.
   await h.tap(page, await h.pagePoint(page, objectIn(menu, 'Buttons/Play').pos));
@@ -106,7 +117,7 @@ try {
   await page.close();
 
   // A closed tab: a new one finds the settings too.
-  const again = await h.phonePage(browser, 540, 960);
+  const again = await h.phonePage(browser, vw, vh, dpr);
   await again.goto(`${server.base}/`, { waitUntil: 'load' });
   await again.waitForFunction(() => Module.flume.state === 'running', { timeout: 60000 });
   const reopened = await again.evaluate(() => Module.FS.readFile('/flume/settings.json', { encoding: 'utf8' }));
