@@ -71,7 +71,7 @@ const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
   focused_ = nullptr;
   if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
   // On run time, so that it goes on while the game is paused.
-  focusPulse_ = 0.8f + 0.2f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
+  focusPulse_ = 0.9f + 0.1f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
 
   // Canvases in scene order (a canvas inside another is part of it), then by sort order.
   std::vector<std::pair<int, GameObject*>> canvases;
