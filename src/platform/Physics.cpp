@@ -7,6 +7,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/Curve.h"
 #include "platform/Engine.h"
 #include "platform/PhysicsShapes.h"
 #include "platform/Script.h"
@@ -48,6 +49,18 @@ btTransform MakeTransform(const Vec3& p, const Quat& q) {
 bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
          a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+// The world orientation the renderer draws, from the world matrix. Under a
+// mirrored parent this is not the product of the local rotations: the mirror
+// turns the child's rotation the other way. A mirror leaves one axis flipped
+// (x is rebuilt from y and z), which the symmetric volumes do not notice.
+Quat DrawnRotation(const Transform& t) {
+  const glm::mat3 m(t.localToWorld());
+  const Vec3 y = SafeNormalize(m[1], Vec3(0));
+  const Vec3 z = SafeNormalize(m[2] - y * glm::dot(m[2], y), Vec3(0));
+  if (y == Vec3(0) || z == Vec3(0)) return t.rotation();  // a flattened volume
+  return glm::normalize(glm::quat_cast(glm::mat3(glm::cross(y, z), y, z)));
 }
 
 Vec3 ClampLength(const Vec3& v, float max) {
@@ -241,7 +254,7 @@ struct PhysicsWorld::Impl {
       v.shape->getBoundingSphere(c, v.boundRadius);
       v.built = true;
     }
-    v.pose = MakeTransform(t.TransformPoint(key.center), t.rotation());
+    v.pose = MakeTransform(t.TransformPoint(key.center), DrawnRotation(t));
     v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
 
     // The trigger tree. A volume turning in place (a spinning coin) keeps its
