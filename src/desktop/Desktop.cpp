@@ -25,9 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Longest frame time a windowed run feeds the game (a stall, a dragged window).
-constexpr double kMaxFrameSeconds = 0.1;
-
 void Pace(const ApplicationState& app, Clock::time_point frameStart) {
   // With vertical sync the swap paces the frames; without it, the target rate does.
   if (app.vSyncCount > 0 || app.targetFrameRate <= 0) return;
@@ -98,7 +95,7 @@ int RunDesktop(const AppOptions& options) {
         const auto now = Clock::now();
         const double measured = std::chrono::duration<double>(now - last).count();
         last = now;
-        dt = static_cast<float>(std::clamp(measured, 0.0, kMaxFrameSeconds));
+        dt = static_cast<float>(std::clamp(measured, 0.0, static_cast<double>(kMaxFrameSeconds)));
         if (engine.frame() == 0) dt = 1.0f / 60.0f;
       }
       const bool more = session->Step(dt);

@@ -142,6 +142,38 @@ TEST_F(Physics_, TriggersCrossedInOneFrameAreReportedInPathOrder) {
   EXPECT_EQ(entered, (std::vector<std::string>{"rider:First", "rider:Second"}));
 }
 
+TEST_F(Physics_, AReportTellsWhereTheBodyWasWhenTheVolumesMet) {
+  // The volume rides 1 ahead of the body's object; one long step takes the
+  // object from z=0 to z=10, through a gate 0.2 thick at z=5.
+  Trigger("Gate", Vec3(0, 0, 5), Vec3(4, 4, 0.2f));
+  GameObject* rider = Rider(Vec3(0));  // sphere of radius 0.25
+  rider->child(0)->transform().SetLocalPosition(Vec3(0, 0, 1));
+  auto* body = rider->GetComponent<KinematicBody>();
+  std::vector<Vec3> contacts;
+  rider->GetComponent<Catcher>()->action = [&](GameObject&, GameObject&) {
+    contacts.push_back(body->contactPosition());
+  };
+  engine.Frame(0.1f);
+  rider->transform().SetPosition(Vec3(0, 0, 10));
+  engine.Frame(0.1f);
+  ASSERT_EQ(contacts.size(), 1u);
+  ExpectNear(contacts[0], Vec3(0, 0, 5 - 0.1f - 0.25f - 1), 0.01f);
+  ExpectNear(body->contactPosition(), Vec3(0, 0, 10));  // outside a report: where it is now
+
+  // A volume switched on since the last step (a power-up's field, by a
+  // report) was there for the body's motion since: it sweeps along, meets
+  // the gate it passed on the way, and counts from where it met it, before
+  // the body's other volume does.
+  contacts.clear();
+  Trigger("Far gate", Vec3(0, 0, 16), Vec3(4, 4, 0.2f));
+  AddVolume(engine.CreateObject("Field", rider), VolumeShape::Sphere, Vec3(3), true);
+  rider->transform().SetPosition(Vec3(0, 0, 20));
+  engine.Frame(0.1f);
+  ASSERT_EQ(contacts.size(), 2u);
+  ExpectNear(contacts[0], Vec3(0, 0, 16 - 0.1f - 1.5f), 0.01f);
+  ExpectNear(contacts[1], Vec3(0, 0, 16 - 0.1f - 0.25f - 1), 0.01f);
+}
+
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
