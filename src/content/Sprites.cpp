@@ -226,6 +226,16 @@ SpriteImage Button(Rgba face) {
   return pt.Finish(48, 48);
 }
 
+// The keyboard focus: a bright rim with a soft glow, nine-sliced round any button.
+SpriteImage FocusRing() {
+  Painter pt(128, 128);
+  const Sdf box = Rect(P(16, 16), P(112, 112), 30);
+  pt.Fill([box](P p) { return std::abs(box(p)) - 6; }, C(255, 200, 30, 0.6f), 14);
+  pt.Fill([box](P p) { return std::abs(box(p)) - 5; }, C(255, 222, 70));
+  pt.Fill([box](P p) { return std::abs(box(p)) - 1.5f; }, C(255, 255, 255));
+  return pt.Finish(52, 52);
+}
+
 SpriteImage RoundButton() {
   Painter pt(128, 128);
   Disc(pt, P(64, 62), 58, C(248, 250, 255));
@@ -389,14 +399,14 @@ struct RiderLook {
   Rgba tube, shirt, hair, skin;
 };
 
-SpriteImage Rider(int n) {
+// Paints rider `n` in its tube onto a 256 x 256 painter.
+void PaintRider(Painter& pt, int n) {
   static const RiderLook looks[4] = {
       {RiderStyle::Kid, C(255, 212, 50), C(250, 84, 70), C(40, 120, 235), C(255, 206, 164)},
       {RiderStyle::Swimmer, C(70, 215, 200), C(255, 105, 175), C(70, 42, 30), C(238, 186, 146)},
       {RiderStyle::Robot, C(255, 140, 40), C(160, 172, 192), C(60, 240, 255), C(190, 200, 216)},
       {RiderStyle::Bear, C(150, 230, 60), C(156, 104, 62), C(226, 186, 136), C(156, 104, 62)}};
   const RiderLook& k = looks[std::clamp(n - 1, 0, 3)];
-  Painter pt(256, 256);
   const P c(128, 176);
   // The tube: an ellipse ring seen from the front and a little above.
   auto ring = [&](float grow) {
@@ -468,6 +478,22 @@ SpriteImage Rider(int n) {
       break;
     }
   }
+}
+
+SpriteImage Rider(int n) {
+  Painter pt(256, 256);
+  PaintRider(pt, n);
+  return pt.Finish();
+}
+
+// The application's icon: the first rider on a rounded tile of pool water.
+SpriteImage AppIcon() {
+  Painter pt(256, 256);
+  const Sdf tile = RoundRect(P(128, 128), P(120, 120), 52);
+  pt.Fill(tile, Vertical(C(90, 210, 255), C(20, 110, 210), 8, 248));
+  const Sdf wave = [](P p) { return std::abs(p.y - (200 + 10 * std::sin(p.x * 0.05f))) - 12; };
+  pt.Fill([=](P p) { return std::max(wave(p), tile(p)); }, WithAlpha(kWhite, 0.35f));
+  PaintRider(pt, 1);
   return pt.Finish();
 }
 
@@ -657,6 +683,7 @@ const std::vector<Entry>& Entries() {
       {"white", White},
       {"panel", [] { return Panel(false); }},
       {"panel_dark", [] { return Panel(true); }},
+      {"focus_ring", FocusRing},
       {"button", [] { return Button(C(248, 250, 255)); }},
       {"button_green", [] { return Button(C(76, 200, 80)); }},
       {"button_red", [] { return Button(C(236, 72, 72)); }},
@@ -696,6 +723,7 @@ const std::vector<Entry>& Entries() {
       {"title", Title},
       {"loading_bar", [] { return Bar(true); }},
       {"ad_placeholder", AdPlaceholder},
+      {"app_icon", AppIcon},
   };
   return entries;
 }

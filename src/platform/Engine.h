@@ -17,7 +17,9 @@
 
 #include "platform/Animator.h"
 #include "platform/Application.h"
+#include "platform/Assets.h"
 #include "platform/Audio.h"
+#include "platform/FocusNavigation.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -76,6 +78,7 @@ class Engine {
   TweenEngine& tweens() { return *tweens_; }
   ApplicationState& application() { return app_; }
   RenderEnvironment& environment() { return env_; }
+  AssetRegistry& assets() { return assets_; }
   AudioBackend* audioBackend() const { return config_.audio; }
   CaptureBackend* captureBackend() const { return config_.capture; }
   void SetCaptureBackend(CaptureBackend* c) { config_.capture = c; }
@@ -100,6 +103,13 @@ class Engine {
   void RegisterTemplate(const std::string& path, Template t) { templates_[path] = std::move(t); }
   Template LoadTemplate(std::string_view path) const;
   void RequestSceneLoad(std::string_view name);
+  // A scene load is pending and obj will not survive it. The scene it belongs
+  // to has been left: its tweens and timed sequences stop at once, as they do
+  // when an object is deactivated, so that nothing still pending in the old
+  // scene (a dialog's slide completion, say) acts after the player left it.
+  bool LeftWithScene(GameObject& obj) const {
+    return !pendingScene_.empty() && !obj.root()->surviveLoads();
+  }
   const std::string& activeSceneName() const { return sceneName_; }
   int activeSceneBuildIndex() const { return sceneIndex_; }
   std::vector<std::string> sceneNames() const;
@@ -149,6 +159,9 @@ class Engine {
   void SetAudioPaused(bool p) { audioPaused_ = p; }
   // The button the pointer went down on, for press/release/click routing.
   Ref<Button>& pressedButton() { return pressedButton_; }
+  // The keyboard and gamepad focus on the UI (off until a front end with keys
+  // switches it on).
+  FocusNavigator& focus() { return focus_; }
 
  private:
   friend class GameObject;
@@ -175,6 +188,7 @@ class Engine {
   std::unique_ptr<TweenEngine> tweens_;
   ApplicationState app_;
   RenderEnvironment env_;
+  AssetRegistry assets_;
 
   std::map<GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
@@ -210,6 +224,7 @@ class Engine {
   double audioClock_ = 0;
   bool audioPaused_ = false;
   Ref<Button> pressedButton_;
+  FocusNavigator focus_;
 };
 
 }  // namespace flume

@@ -19,6 +19,15 @@ const char* RunModeName(RunMode mode) {
 namespace {
 
 const char* kFooter = R"(
+Controls (in a window):
+  A / Left, D / Right     lean left, lean right
+  S / Down                sit straight
+  mouse drag              a swipe: drag left, right or down; a click presses a button
+  arrows, Return, Space   move the focus between buttons and press it
+  Escape                  back: close a dialog, leave a screen, pause or resume a run
+  F11                     fullscreen on and off
+  gamepad                 D-pad or left stick, A to press, B back, Start to pause
+
 Run length: --seconds or --frames; otherwise a headless or offscreen run ends at
 the script's `quit`, or after 60 s of run time when the script has no `quit`
 (or there is no script), later if the script's last command is due later.
@@ -36,6 +45,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   CLI::App app{"Flume: slide down an endless water slide.", "flume"};
   app.footer(kFooter);
   app.get_formatter()->column_width(34);
+  app.set_version_flag("--version", std::string("flume ") + FLUME_VERSION);
 
   bool headless = false, offscreen = false, windowed = false;
   auto* oHeadless = app.add_flag("--headless", headless,
@@ -88,6 +98,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out_stream << app.help();
+    return {false, 0};
+  } catch (const CLI::CallForVersion& e) {
+    out_stream << e.what() << "\n";
     return {false, 0};
   } catch (const CLI::ParseError& e) {
     err_stream << "flume: " << e.what() << "\n\n" << app.help();

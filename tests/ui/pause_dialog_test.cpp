@@ -171,14 +171,14 @@ TEST_P(PauseBestTest, StoresTheBestOnlyWhenBeaten) {
   }
 }
 
-constexpr const char* kBestCaseNames[] = {"Below", "EqualIsNotBeaten", "FractionDropped", "FirstRunEver",
+constexpr const char* kBestCaseNames[] = {"Below", "EqualIsNotBeaten", "StoredAsShown", "FirstRunEver",
                                           "NothingScored"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PauseBestTest,
                          ::testing::Values(BestCase{50, 40.4f, "50", -1},   // below
                                            BestCase{50, 50.0f, "50", -1},   // equal is not beaten
-                                           BestCase{50, 75.9f, "76", 75},   // fraction dropped
-                                           BestCase{0, 12.5f, "13", 12},    // first run ever
+                                           BestCase{50, 75.9f, "76", 76},   // stored as the label shows it
+                                           BestCase{0, 12.5f, "13", 13},    // first run ever
                                            BestCase{0, 0.0f, "0", -1}),     // nothing scored yet
                          [](const auto& info) { return std::string(kBestCaseNames[info.index]); });
 
@@ -285,6 +285,23 @@ TEST_P(PauseLeaveTest, LeavesUnpausedAtNormalTime) {
     EXPECT_TRUE(LoggedEvents().empty());
   engine.Frame(kDt);
   EXPECT_EQ(Scenes::activeName(), c.scene);
+}
+
+// Left in the very frame in which the slide-in ends: its completion comes
+// after the click and must not freeze the next scene (the loading screen
+// would wait at 0 % for ever).
+TEST_P(PauseLeaveTest, LeavingAsTheSlideInEndsStillLeavesNormalTime) {
+  StartRun();
+  hudPause->Click();
+  const double t0 = Time::time();
+  while (Time::time() + kDt - t0 < 0.45 - 1e-4) engine.Frame(kDt);
+  ASSERT_EQ(Time::timeScale(), 1);
+  ASSERT_TRUE(Tween::IsTweening(*Panel()));  // the next frame ends the slide-in
+  Click(dialogs.pauseDialog, GetParam().button);
+  engine.Frame(kDt);
+  EXPECT_EQ(Scenes::activeName(), GetParam().scene);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(Constansts::isGamePaused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
