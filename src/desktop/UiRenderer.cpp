@@ -10,8 +10,7 @@ namespace flume {
 
 namespace {
 
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
+const char* kUiVs = R"(layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aTint;  // premultiplied
 layout(location = 3) in float aMode;
@@ -27,8 +26,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFs = R"(in vec2 vUv;
 in vec4 vTint;
 flat in float vMode;
 uniform sampler2D uSprite;  // premultiplied RGBA
