@@ -12,8 +12,7 @@ namespace {
 
 // Lighting and fog are worked out per vertex: the meshes are low-poly with
 // smooth-enough normals, and a software rasteriser spends its time per pixel.
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -51,8 +50,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec2 vUv;
+const char* kMeshFs = R"(in vec2 vUv;
 in vec4 vTint;
 in float vFog;
 uniform vec4 uColor;
@@ -68,8 +66,7 @@ void main() {
 // The sky: a dome of directions round the camera, drawn at the far plane
 // behind everything; its gradient is worked out per vertex (by elevation),
 // so a pixel of sky costs no more than an interpolated colour.
-const char* kSkyVs = R"(#version 330 core
-layout(location = 0) in vec3 aDir;
+const char* kSkyVs = R"(layout(location = 0) in vec3 aDir;
 uniform mat4 uViewRotProj;  // projection x the camera's rotation alone
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -83,8 +80,7 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
-in vec3 vColor;
+const char* kSkyFs = R"(in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
@@ -312,7 +308,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glViewport(0, 0, width, height);
   const RenderEnvironment& env = engine.environment();
   glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1);
-  glClearDepth(1.0);
+  glClearDepthf(1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

@@ -8,7 +8,7 @@
 // along its +z. Meshes are uploaded once each, cached by the shared mesh they
 // come from, and freed when that mesh is gone; textures are made once by name.
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <array>
 #include <cstdint>

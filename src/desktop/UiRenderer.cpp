@@ -10,8 +10,7 @@ namespace flume {
 
 namespace {
 
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
+const char* kUiVs = R"(layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aTint;  // premultiplied
 layout(location = 3) in float aMode;
@@ -27,8 +26,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFs = R"(in vec2 vUv;
 in vec4 vTint;
 flat in float vMode;
 uniform sampler2D uSprite;  // premultiplied RGBA
@@ -305,7 +303,7 @@ void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
   focused_ = nullptr;
   if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
   // A slow pulse, on run time so that it goes on while the game is paused.
-  focusPulse_ = 0.8f + 0.2f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
+  focusPulse_ = 0.9f + 0.1f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
   origin_ = Vec2(width, height) * 0.5f;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);

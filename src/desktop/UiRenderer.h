@@ -7,7 +7,7 @@
 // centred vertically) with the FreeType atlas. The keyboard focus is a ring
 // drawn over its button.
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <map>
 #include <string>
