@@ -32,7 +32,7 @@
 #include <random>
 #include <vector>
 
-#include "app/Session.h"
+#include "run/Session.h"
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"

@@ -3,13 +3,13 @@
 
 #include <iostream>
 
-#include "app/Headless.h"
-#include "app/Options.h"
-#include "app/SessionHooks.h"
-#include "desktop/standin/StandIns.h"
+#include "run/Headless.h"
+#include "run/Options.h"
+#include "run/SessionHooks.h"
+#include "standins/StandIns.h"
 
 #ifdef FLUME_HAVE_DESKTOP
-#include "app/Desktop.h"
+#include "desktop/Desktop.h"
 #endif
 
 int main(int argc, char** argv) {

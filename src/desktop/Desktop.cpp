@@ -1,7 +1,7 @@
 // `flume` (windowed) and `flume --offscreen`: the SDL2 front end driving a
 // Session, with the window's input, SDL_mixer audio and PNG capture.
 
-#include "app/Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <SDL.h>
 
@@ -10,8 +10,8 @@
 #include <exception>
 #include <thread>
 
-#include "app/JsonTrace.h"
-#include "app/Session.h"
+#include "run/JsonTrace.h"
+#include "run/Session.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/RenderBench.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Options.h"
+#include "run/Options.h"
 #include "desktop/Capture.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/UiRenderer.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/Session.h"
+#include "run/Session.h"
 #include "core/Constansts.h"
 #include "core/PowerupHandlerScript.h"
 #include "desktop/DesktopWindow.h"

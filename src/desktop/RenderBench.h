@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
+#include "run/Options.h"
 
 namespace flume {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "desktop/GlUtil.h"
-#include "scenes/Textures.h"
+#include "content/Textures.h"
 
 namespace flume {
 

@@ -7,7 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "scenes/Sounds.h"
+#include "content/Sounds.h"
 
 namespace flume {
 

@@ -5,7 +5,7 @@
 
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
-#include "scenes/Sprites.h"
+#include "content/Sprites.h"
 
 namespace flume {
 

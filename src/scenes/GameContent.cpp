@@ -1,7 +1,7 @@
 #include "scenes/GameContent.h"
 
 #include "scenes/AdBridgeScene.h"
-#include "scenes/ClipLengths.h"
+#include "content/ClipLengths.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "app/Session.h"
+#include "run/Session.h"
 #include "core/Constansts.h"
 #include "core/RunStateReset.h"
 #include "core/SwipeControl.h"
