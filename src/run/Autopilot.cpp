@@ -14,7 +14,9 @@ constexpr int kResyncFrames = 24;         // after this long without input, trus
 constexpr int kSettleFrames = 10;         // a button must rest this long before a tap
 constexpr int kTapCooldownFrames = 30;    // between two taps
 constexpr float kSwipePixels = 120;       // as a finger's swipe
-constexpr float kNearestHurdle = 3;       // world units: what counts as the hurdle hit
+constexpr float kPassing = 2.5f;          // world units ahead or behind: the rider is passing it
+constexpr int kWatchFrames = 30;          // how long a passed hurdle is watched for a hit
+constexpr float kKnocked = 0.5f;          // from its lane: a hurdle knocked away
 
 // Buttons to tap, per scene, in order of precedence: an overlay first, then
 // the way on. A button is tapped only when it rests where a finger reaches it.
@@ -69,6 +71,13 @@ void Trace(Engine& e, nlohmann::json fields) {
   if (TraceSink* t = e.trace()) t->Emit("autopilot", std::move(fields));
 }
 
+std::string CauseOf(const AutopilotCrash& c, const LaneChoice& choice) {
+  return choice.walled                   ? "no free lane"
+         : !choice.reachable             ? "no time to lean"
+         : c.riderLane != c.plannedLane  ? "lane not reached"
+                                         : "hit in its lane";
+}
+
 }  // namespace
 
 Autopilot::Autopilot(AutopilotSettings settings) : settings_(settings) {}
@@ -106,6 +115,7 @@ void Autopilot::FindSceneObjects(Engine& e) {
   lean_ = 1;  // every ride sets off straight
   pendingTouches_.clear();
   seenWalled_.clear();
+  passing_.clear();
 }
 
 void Autopilot::Drive(Engine& engine, InputFrame& in) {
@@ -158,10 +168,30 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
     crashed_ = false;
     distance_ += speed_ * lastDt_;
   } else if (wasMoving && dt > 0 && !(pauseDialog_ && pauseDialog_->activeInHierarchy())) {
-    // It stopped with no pause asked for: it hit something.
-    NoteCrash(engine);
+    // It stopped with no pause asked for: it hit the nearest hurdle it was passing.
+    AutopilotCrash c;
+    float nearest = kPassing;
+    for (const Passing& p : passing_)
+      if (GameObject* h = p.hurdle.get()) {
+        const float d = glm::length(h->transform().position() - rider.position);
+        if (d < nearest) {
+          nearest = d;
+          c = p.seen;
+        }
+      }
+    if (c.hurdle.empty()) {
+      c.ride = stats_.rides;
+      c.riderLane = rider.lane;
+      c.plannedLane = choice_.lane;
+      c.planReachable = choice_.reachable;
+      c.cause = CauseOf(c, choice_);
+    }
+    c.rideSeconds = engine.time().time - rideStart_;
+    c.distance = distance_;
     crashed_ = true;
+    NoteHit(engine, c);
   }
+  WatchHurdles(engine);
   if (!moving_ || crashed_) return;
 
   // What the input so far has done is what the eyes see once the body rests.
@@ -197,34 +227,51 @@ void Autopilot::Steer(InputFrame& in, int lane) {
   lean_ = LaneAfterKey(lean_, key);
 }
 
-void Autopilot::NoteCrash(Engine& engine) {
-  ++stats_.crashes;
+void Autopilot::WatchHurdles(Engine& engine) {
   const RiderSight& rider = view_.rider();
-  AutopilotCrash c;
-  c.ride = stats_.rides;
-  c.rideSeconds = engine.time().time - rideStart_;
-  c.distance = distance_;
-  c.riderLane = rider.lane;
-  c.plannedLane = choice_.lane;
-  c.planReachable = choice_.reachable;
-  float nearest = kNearestHurdle;
-  for (const SlotSight& slot : view_.slots())
-    for (int l = 0; l < kLaneCount; ++l)
-      if (GameObject* h = slot.hurdle[l].get()) {
-        const float d = glm::length(h->transform().position() - rider.position);
-        if (d < nearest) {
-          nearest = d;
-          c.hurdle = h->path();
-          c.hurdleLane = l;
-        }
-      }
+  for (Passing& p : passing_) --p.framesLeft;
+  for (const SlotSight& slot : view_.slots()) {
+    if (std::abs(slot.slot.ahead) > kPassing) continue;
+    for (int l = 0; l < kLaneCount; ++l) {
+      GameObject* h = slot.hurdle[l].get();
+      if (!h) continue;
+      auto it = std::find_if(passing_.begin(), passing_.end(), [h](const Passing& p) { return p.hurdle == h; });
+      if (it == passing_.end()) it = passing_.insert(passing_.end(), Passing{h});
+      it->framesLeft = kWatchFrames;
+      AutopilotCrash& c = it->seen;
+      c.ride = stats_.rides;
+      c.rideSeconds = engine.time().time - rideStart_;
+      c.distance = distance_;
+      c.hurdle = h->path();
+      c.hurdleLane = l;
+      c.riderLane = rider.lane;
+      c.plannedLane = choice_.lane;
+      c.planReachable = choice_.reachable;
+      c.cause = CauseOf(c, choice_);
+    }
+  }
+  for (Passing& p : passing_) {
+    GameObject* h = p.hurdle.get();
+    if (p.reported || !h || glm::length(h->transform().localPosition()) <= kKnocked) continue;
+    p.reported = true;
+    // Knocked away while the rider rides on: a power-up threw it.
+    if (moving_ && !crashed_) {
+      AutopilotCrash c = p.seen;
+      c.shrugged = true;
+      NoteHit(engine, c);
+    }
+  }
+  std::erase_if(passing_, [](const Passing& p) { return p.framesLeft <= 0 || !p.hurdle; });
+}
+
+void Autopilot::NoteHit(Engine& engine, AutopilotCrash c) {
   for (size_t i = 0; i < timerShown_.size(); ++i) c.powered = c.powered || timerShown_[i];
-  c.cause = choice_.walled          ? "no free lane"
-            : !choice_.reachable    ? "no time to lean"
-            : c.riderLane != c.plannedLane ? "lane not reached"
-                                    : "hit in its lane";
+  if (c.shrugged)
+    ++stats_.shrugged;
+  else
+    ++stats_.crashes;
   stats_.crashLog.push_back(c);
-  Trace(engine, {{"op", "crash"},
+  Trace(engine, {{"op", c.shrugged ? "shrugged" : "crash"},
                  {"ride", c.ride},
                  {"seconds", c.rideSeconds},
                  {"distance", c.distance},

@@ -43,6 +43,9 @@ struct AutopilotCrash {
   int plannedLane = -1;      // the lane the autopilot wanted
   bool planReachable = true; // false: it had seen no way through
   bool powered = false;      // a power-up timer was on screen
+  // The rider rode on: Flash or Shield threw the hurdle aside. Without that
+  // help this hit would have ended the ride.
+  bool shrugged = false;
   // "no free lane", "no time to lean", "lane not reached" or "hit in its lane".
   std::string cause;
 };
@@ -57,11 +60,12 @@ struct WalledSlot {
 struct AutopilotStats {
   int rides = 0;        // rides started (the rider set off)
   int crashes = 0;
+  int shrugged = 0;     // hits a power-up threw aside (the crash log has them too)
   int leanInputs = 0;   // keys and swipes sent to steer
   int swipes = 0;
   int taps = 0;         // buttons tapped
   int powerups = 0;     // power-up timers that came on screen
-  std::vector<AutopilotCrash> crashLog;
+  std::vector<AutopilotCrash> crashLog;  // crashes and shrugged-off hits, in order
   std::vector<WalledSlot> walled;
 };
 
@@ -80,13 +84,14 @@ class Autopilot {
 
   const AutopilotStats& stats() const { return stats_; }
   const AutopilotSettings& settings() const { return settings_; }
-  // Called at every crash, after it is logged.
+  // Called at every crash and every shrugged-off hit, after it is logged.
   std::function<void(const AutopilotCrash&)> onCrash;
 
  private:
   void Ride(Engine& engine, InputFrame& in);
   void Steer(InputFrame& in, int lane);
-  void NoteCrash(Engine& engine);
+  void WatchHurdles(Engine& engine);
+  void NoteHit(Engine& engine, AutopilotCrash c);
   void NoteWalls(Engine& engine);
   bool TapThrough(Engine& engine, InputFrame& in);
   void CountPowerups();
@@ -122,6 +127,15 @@ class Autopilot {
   int framesSinceInput_ = 0;
   LaneChoice choice_;
   std::vector<Ref<GameObject>> seenWalled_;
+  // Hurdles the rider is passing, with how things stood while it did: a
+  // hit shows a frame or two later, when the hurdle flies off.
+  struct Passing {
+    Ref<GameObject> hurdle;
+    AutopilotCrash seen;
+    int framesLeft = 0;
+    bool reported = false;
+  };
+  std::vector<Passing> passing_;
 
   // Touches still to play: a swipe's steps or a tap's lift.
   std::vector<Touch> pendingTouches_;

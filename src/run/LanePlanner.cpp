@@ -11,7 +11,9 @@ namespace {
 constexpr float kInfinite = std::numeric_limits<float>::infinity();
 constexpr float kTooTight = 1000;   // a change the rider cannot finish in time
 constexpr float kSideLane = 0.05f;  // the middle reaches both sides in one lean
-constexpr float kPowerupPull = 0.5f;
+// A power-up is worth one lean to take, and two to keep out of.
+constexpr float kSeekPull = -1.5f;
+constexpr float kAvoidPush = 2.5f;
 constexpr float kDefaultSpeed = 8;  // before the rider's speed is known
 
 }  // namespace
@@ -49,7 +51,7 @@ LaneChoice ChooseLane(const LaneSituation& s) {
       next[l] = kInfinite;
       if (slot.blocked[l]) continue;
       float bias = l == 1 ? 0 : kSideLane;
-      if (slot.powerup[l]) bias += s.powerups == PowerupChoice::Seek ? -kPowerupPull : kPowerupPull;
+      if (slot.powerup[l]) bias += s.powerups == PowerupChoice::Seek ? kSeekPull : kAvoidPush;
       for (int p = 0; p < kLaneCount; ++p) {
         const float before = i == 0 ? (p == s.lane ? 0 : kInfinite) : cost[p];
         if (before == kInfinite) continue;
