@@ -368,6 +368,7 @@ void Engine::ResumeSequences() {
   for (size_t i = 0; i < n; ++i) {
     auto s = sequences_[i];
     if (s->stopped || s->finished || !s->handle) continue;
+    if (LeftWithScene(s->owner->gameObject())) continue;  // goes with its scene
     const bool due = s->zeroWait ? time_.frameCount >= s->wakeFrame
                                  : time_.time + kWaitEpsilon >= s->wakeAt;
     if (due) Resume(s);

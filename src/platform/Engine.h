@@ -100,6 +100,13 @@ class Engine {
   void RegisterTemplate(const std::string& path, Template t) { templates_[path] = std::move(t); }
   Template LoadTemplate(std::string_view path) const;
   void RequestSceneLoad(std::string_view name);
+  // A scene load is pending and obj will not survive it. The scene it belongs
+  // to has been left: its tweens and timed sequences stop at once, as they do
+  // when an object is deactivated, so that nothing still pending in the old
+  // scene (a dialog's slide completion, say) acts after the player left it.
+  bool LeftWithScene(GameObject& obj) const {
+    return !pendingScene_.empty() && !obj.root()->surviveLoads();
+  }
   const std::string& activeSceneName() const { return sceneName_; }
   int activeSceneBuildIndex() const { return sceneIndex_; }
   std::vector<std::string> sceneNames() const;

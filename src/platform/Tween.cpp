@@ -165,7 +165,7 @@ struct TweenEngine::Impl {
     GameObject* target = it.settings.completeTarget ? it.settings.completeTarget.get()
                          : it.settings.completeTarget.dangling() ? nullptr
                                                              : &obj;
-    if (!target) return;
+    if (!target || target->engine().LeftWithScene(*target)) return;
     const std::string message = it.settings.completeMessage;
     target->engine().SendMessage(target, message, nullptr);
   }
@@ -221,7 +221,7 @@ void TweenEngine::Advance(float dt) {
     Item& it = m.items[i];
     if (it.phase == Phase::Done) continue;
     GameObject* obj = it.obj.get();
-    if (!obj || obj->destroyRequested()) {
+    if (!obj || obj->destroyRequested() || obj->engine().LeftWithScene(*obj)) {
       it.phase = Phase::Done;
       ++m.dead;
       continue;
@@ -252,7 +252,7 @@ void TweenEngine::Advance(float dt) {
     Item& it = m.items[i];
     if (it.phase != Phase::Delayed) continue;  // cancelled by a completion message
     GameObject* obj = it.obj.get();
-    if (!obj || obj->destroyRequested()) {
+    if (!obj || obj->destroyRequested() || obj->engine().LeftWithScene(*obj)) {
       it.phase = Phase::Done;
       ++m.dead;
       continue;

@@ -56,4 +56,22 @@ inline TweenHandle SlideY(GameObject* panel, float y, float duration, float dela
                                         .completeTarget = Ref<GameObject>(completeTarget)});
 }
 
+// The slide whose completion message closes a dialog. It belongs to the
+// opening that started it: a dialog left some other way while it runs (a
+// button that deactivates it at once) drops it from OnDisable, or the slide,
+// held while the dialog is inactive, would resume at the next opening and
+// close that one. (Leaving by a scene load needs nothing: the engine stops a
+// left scene's tweens.)
+class ClosingSlide {
+ public:
+  void Start(TweenHandle h) { handle_ = h; }
+  void Drop() {
+    handle_.Cancel();
+    handle_ = {};
+  }
+
+ private:
+  TweenHandle handle_;
+};
+
 }  // namespace flume::dialogs

@@ -30,6 +30,8 @@ void RateScript::OnEnable() {
   StartSequence(PlayDialogSound());
 }
 
+void RateScript::OnDisable() { closing_.Drop(); }
+
 Sequence RateScript::PlayDialogSound() {
   co_await Wait(0.1);
   if (SoundOn()) dialogs::PlayOnce(dialogSound.get(), dialogIn);
@@ -50,7 +52,7 @@ void RateScript::NotNowClicked() {
   // A slide-in still in its delay would start after this slide-out and win,
   // leaving the prompt open: the click must close it.
   if (dialog) Tween::CancelAll(*dialog);
-  dialogs::SlideY(dialog.get(), kHiddenY, 0.65f, 0, "HideDialog", &gameObject());
+  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.65f, 0, "HideDialog", &gameObject()));
 }
 
 void RateScript::QuitClicked() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "ui/DialogSupport.h"
 
 namespace flume {
 
@@ -27,6 +28,7 @@ class RateScript : public Script {
   const MessageTable& Messages() const override;
   void Start() override;
   void OnEnable() override;
+  void OnDisable() override;
 
   void RateClicked();
   void NotNowClicked();
@@ -34,6 +36,9 @@ class RateScript : public Script {
   void HideDialog();
 
   Sequence PlayDialogSound();
+
+ private:
+  dialogs::ClosingSlide closing_;
 };
 
 }  // namespace flume

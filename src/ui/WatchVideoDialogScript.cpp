@@ -28,6 +28,8 @@ void WatchVideoDialogScript::OnEnable() {
   StartSequence(PlayDialogSound());
 }
 
+void WatchVideoDialogScript::OnDisable() { closing_.Drop(); }
+
 Sequence WatchVideoDialogScript::PlayDialogSound() {
   co_await Wait(0.1);
   if (SoundOn()) dialogs::PlayOnce(dialogSound.get(), dialogIn);
@@ -54,7 +56,7 @@ void WatchVideoDialogScript::NotNowClicked() {
   // A slide-in still in its delay would start after this slide-out and win,
   // leaving the prompt open: the click must close it.
   if (dialog) Tween::CancelAll(*dialog);
-  dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject());
+  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject()));
 }
 
 void WatchVideoDialogScript::HideDialog() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "ui/DialogSupport.h"
 
 namespace flume {
 
@@ -29,6 +30,7 @@ class WatchVideoDialogScript : public Script {
   const MessageTable& Messages() const override;
   void Start() override;
   void OnEnable() override;
+  void OnDisable() override;
 
   void YesClicked();
   void NotNowClicked();
@@ -37,6 +39,9 @@ class WatchVideoDialogScript : public Script {
   void CallBackMethod();
 
   Sequence PlayDialogSound();
+
+ private:
+  dialogs::ClosingSlide closing_;
 };
 
 }  // namespace flume

@@ -6,6 +6,20 @@ using namespace flume;
 using flume::testing::EngineTest;
 
 namespace {
+// Records what reaches it after a scene load was asked for.
+struct Leftover : Script {
+  std::vector<std::string>* seen = nullptr;  // outlives the object
+  void Done() { seen->push_back(gameObject().name() + ": tween done"); }
+  const MessageTable& Messages() const override {
+    static const MessageTable t{On("Done", &Leftover::Done)};
+    return t;
+  }
+  Sequence After(double s) {
+    co_await Wait(s);
+    seen->push_back(gameObject().name() + ": sequence woke");
+  }
+};
+
 class SceneFlow : public EngineTest {
  protected:
   void SetUp() override {
@@ -54,4 +68,36 @@ TEST_F(SceneFlow, AnUnknownSceneIsAnErrorAndTheCurrentSceneStays) {
   EXPECT_EQ(Scenes::activeName(), "Boot");
   EXPECT_NE(Objects::Find("boot-thing"), nullptr);
   EXPECT_EQ(trace.Of("error").size(), 1u);
+}
+
+// Between the load request and the load, the rest of the frame still runs:
+// the old scene's tweens and timed sequences must not act any more (a
+// dialog's slide completion freezing time for the next scene, say), while
+// the objects that survive the load go on as usual.
+TEST_F(SceneFlow, ALoadRequestStopsTheLeavingScenesTweensAndSequences) {
+  std::vector<std::string> seen;
+  auto make = [&](const char* name, bool survive) {
+    GameObject* o = Objects::Create(name);
+    if (survive) Objects::DontDestroyOnLoad(o);
+    auto* l = o->AddComponent<Leftover>();
+    l->seen = &seen;
+    Tween::Start(*o, TweenSpec{.target = Vec3(1, 0, 0), .duration = 0.05f, .completeMessage = "Done"});
+    l->StartSequence(l->After(0.05));
+    return o;
+  };
+  GameObject* panel = make("panel", false);
+  GameObject* keeper = make("keeper", true);
+  // A surviving object's tween whose completion goes to a leaving one.
+  Tween::Start(*keeper, TweenSpec{.kind = TweenKind::Scale,
+                                  .target = Vec3(2),
+                                  .duration = 0.05f,
+                                  .completeMessage = "Done",
+                                  .completeTarget = Ref<GameObject>(panel)});
+  Frames(2);  // part of the way
+  ASSERT_TRUE(seen.empty());
+  Scenes::Load("Menu");
+  Frames(2);  // everything falls due in the frame that loads
+  EXPECT_EQ(seen, (std::vector<std::string>{"keeper: sequence woke", "keeper: tween done"}));
+  EXPECT_EQ(keeper->transform().localPosition(), Vec3(1, 0, 0));
+  EXPECT_EQ(keeper->transform().localScale(), Vec3(2));
 }

@@ -287,6 +287,23 @@ TEST_P(PauseLeaveTest, LeavesUnpausedAtNormalTime) {
   EXPECT_EQ(Scenes::activeName(), c.scene);
 }
 
+// Left in the very frame in which the slide-in ends: its completion comes
+// after the click and must not freeze the next scene (the loading screen
+// would wait at 0 % for ever).
+TEST_P(PauseLeaveTest, LeavingAsTheSlideInEndsStillLeavesNormalTime) {
+  StartRun();
+  hudPause->Click();
+  const double t0 = Time::time();
+  while (Time::time() + kDt - t0 < 0.45 - 1e-4) engine.Frame(kDt);
+  ASSERT_EQ(Time::timeScale(), 1);
+  ASSERT_TRUE(Tween::IsTweening(*Panel()));  // the next frame ends the slide-in
+  Click(dialogs.pauseDialog, GetParam().button);
+  engine.Frame(kDt);
+  EXPECT_EQ(Scenes::activeName(), GetParam().scene);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(Constansts::isGamePaused);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PauseLeaveTest,
     ::testing::Values(LeaveCase{"Panel/Restart", "Restart", "LoadingScene", "Level"},

@@ -80,6 +80,22 @@ TEST_F(RateDialogTest, PendingSlideOutIsTakenOverByTheNextOpening) {
   EXPECT_FALSE(Tween::IsTweening(*Panel()));
 }
 
+// Rate pressed while the not-now slide-out still runs closes the dialog with
+// that slide pending; its completion belongs to the dialog that was left and
+// must not close the next opening as soon as it runs again.
+TEST_F(RateDialogTest, ALeftSlideOutDoesNotCloseTheNextOpening) {
+  OpenPrompt();
+  RunFor(0.5f);
+  Click(dialogs.rateDialog, "Panel/NotNow");
+  RunFor(0.6f);  // 0.05 s of the 0.65-s slide left
+  Click(dialogs.rateDialog, "Panel/Rate");
+  ASSERT_FALSE(dialogs.rateDialog->activeSelf());
+  dialogs.rateDialog->SetActive(true);
+  RunFor(1);
+  EXPECT_TRUE(dialogs.rateDialog->activeSelf());
+  EXPECT_FLOAT_EQ(PanelY(), RateScript::kShownY);
+}
+
 TEST_F(RateDialogTest, ReopensFromWhereNotNowLeftIt) {
   OpenPrompt();
   RunFor(0.5f);

@@ -93,6 +93,26 @@ TEST_F(WatchVideoTest, NotNowSlidesOutBeforeTheLevelFailedDialogOpens) {
   EXPECT_EQ(Settings::GetInt("Coins"), 5);
 }
 
+// The video's callback arrives while the not-now slide-out still runs: the
+// run goes on and the dialog closes with that slide pending. Its completion
+// belongs to the dialog that was left: at the next opening it must neither
+// close the offer nor open the level-failed dialog.
+TEST_F(WatchVideoTest, ALeftSlideOutDoesNotCloseTheNextOpening) {
+  CrashIntoOffer();
+  RunFor(0.5f);
+  Click(dialogs.watchVideoDialog, "Panel/Yes");
+  RunFor(0.6f);
+  Click(dialogs.watchVideoDialog, "Panel/NotNow");
+  RunFor(0.4f);  // called back with 0.05 s of the 0.45-s slide left
+  ASSERT_FALSE(dialogs.watchVideoDialog->activeSelf());
+  ASSERT_FALSE(Constansts::isGameOver);
+  dialogs.watchVideoDialog->SetActive(true);
+  RunFor(1);
+  EXPECT_TRUE(dialogs.watchVideoDialog->activeSelf());
+  EXPECT_FALSE(dialogs.levelFailedDialog->activeSelf());
+  EXPECT_FLOAT_EQ(PanelY(), WatchVideoDialogScript::kShownY);
+}
+
 TEST_F(WatchVideoTest, SoundOffSilencesTheDialogButChangesNothingElse) {
   Settings::SetInt("Sfx", 1);
   CrashIntoOffer();
