@@ -167,6 +167,8 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
   if (moving_) {
     crashed_ = false;
     distance_ += speed_ * lastDt_;
+    stats_.rideSeconds = engine.time().time - rideStart_;
+    stats_.rideDistance = distance_;
   } else if (wasMoving && dt > 0 && !(pauseDialog_ && pauseDialog_->activeInHierarchy())) {
     // It stopped with no pause asked for: it hit the nearest hurdle it was passing.
     AutopilotCrash c;

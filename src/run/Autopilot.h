@@ -65,6 +65,8 @@ struct AutopilotStats {
   int swipes = 0;
   int taps = 0;         // buttons tapped
   int powerups = 0;     // power-up timers that came on screen
+  double rideSeconds = 0;   // game time of the present (or last) ride
+  double rideDistance = 0;  // and its distance, world units
   std::vector<AutopilotCrash> crashLog;  // crashes and shrugged-off hits, in order
   std::vector<WalledSlot> walled;
 };
