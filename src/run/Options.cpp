@@ -76,8 +76,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
 
   auto* oAutopilot =
       app.add_option("--autopilot", out.autopilotWords,
-                     "Let the autopilot play: it steers with the keys (or 'swipes'), seeks power-ups (or "
-                     "'avoids' them), and taps on through game over and the menus (unless 'ride')")
+                     "Let the autopilot play. WORDS, comma-separated: keys or swipes to steer with, seek or avoid "
+                     "for power-ups, ride to stop at a crash instead of tapping on into the next run")
           ->expected(0, 1)
           ->type_name("[WORDS]")
           ->check([](const std::string& words) {

@@ -168,6 +168,25 @@ size_t Fingerprint(const Engine& engine) {
   return h;
 }
 
+// A slot with every lane blocked is the slide's fault: the autopilot reports
+// the slot, and its crash says why.
+TEST_F(AutopilotSceneTest, ReportsASlotWithNoFreeLane) {
+  Engine engine{EngineConfig{.seed = 3}};
+  Autopilot pilot({.carryOn = false});
+  pilot.Attach(engine);
+  LoadLevel(engine);
+  engine.Frame(kDt);
+  LayHurdles({"...", "XXX"}, false);
+  EXPECT_FALSE(RidesThrough(engine, 15));
+  engine.Frame(kDt);  // the autopilot sees the rider stopped at the start of the next frame
+  ASSERT_EQ(pilot.stats().walled.size(), 1u);
+  EXPECT_NE(pilot.stats().walled[0].slot.find("Hurdles/Hurdle Slot 1"), std::string::npos)
+      << pilot.stats().walled[0].slot;
+  ASSERT_EQ(pilot.stats().crashLog.size(), 1u);
+  EXPECT_EQ(pilot.stats().crashLog[0].cause, "no free lane");
+  EXPECT_NE(pilot.stats().crashLog[0].hurdle.find("Hurdle Slot 1"), std::string::npos);
+}
+
 // Everything the autopilot does reaches the game as input: a second run fed
 // the same input frames, with no autopilot, is the same run, crash and
 // restart through the dialogs included.
