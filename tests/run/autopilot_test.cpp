@@ -11,6 +11,7 @@
 
 #include "core/CharacterCollisionScript.h"
 #include "core/Constansts.h"
+#include "core/PowerupHandlerScript.h"
 #include "core/RunStateReset.h"
 #include "platform/Engine.h"
 #include "run/Autopilot.h"
@@ -152,6 +153,35 @@ TEST_F(AutopilotSceneTest, WeavesThroughALayoutThatStopsAStillRider) {
   }
 }
 
+// A slot with every lane blocked is the slide's fault: the autopilot reports
+// the slot, and the hit says why; under a Shield the hit is thrown aside and
+// still counted, so that survival figures can leave out power-ups' help.
+TEST_F(AutopilotSceneTest, ReportsASlotWithNoFreeLane) {
+  for (bool shielded : {false, true}) {
+    SCOPED_TRACE(shielded ? "shielded" : "bare");
+    ResetRunState();
+    Engine engine{EngineConfig{.seed = 3}};
+    Autopilot pilot({.carryOn = false});
+    pilot.Attach(engine);
+    LoadLevel(engine);
+    engine.Frame(kDt);
+    LayHurdles({"...", "XXX"}, false);
+    while (!Constansts::isGameStarted) engine.Frame(kDt);
+    if (shielded) Objects::FindWithTag("Player")->GetComponent<PowerupHandlerScript>()->PowerupCollected("Shield");
+    EXPECT_EQ(RidesThrough(engine, 6), shielded);
+    engine.Frame(kDt);  // the autopilot sees the rider stopped at the start of the next frame
+    const AutopilotStats& stats = pilot.stats();
+    ASSERT_EQ(stats.walled.size(), 1u);
+    EXPECT_NE(stats.walled[0].slot.find("Hurdles/Hurdle Slot 1"), std::string::npos) << stats.walled[0].slot;
+    ASSERT_EQ(stats.crashLog.size(), 1u);
+    EXPECT_EQ(stats.crashLog[0].cause, "no free lane");
+    EXPECT_NE(stats.crashLog[0].hurdle.find("Hurdle Slot 1"), std::string::npos);
+    EXPECT_EQ(stats.crashLog[0].shrugged, shielded);
+    EXPECT_EQ(stats.crashes, shielded ? 0 : 1);
+    EXPECT_EQ(stats.shrugged, shielded ? 1 : 0);
+  }
+}
+
 size_t Fingerprint(const Engine& engine) {
   size_t h = 0;
   auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
@@ -166,25 +196,6 @@ size_t Fingerprint(const Engine& engine) {
     for (const GameObject* c : o->children()) stack.push_back(c);
   }
   return h;
-}
-
-// A slot with every lane blocked is the slide's fault: the autopilot reports
-// the slot, and its crash says why.
-TEST_F(AutopilotSceneTest, ReportsASlotWithNoFreeLane) {
-  Engine engine{EngineConfig{.seed = 3}};
-  Autopilot pilot({.carryOn = false});
-  pilot.Attach(engine);
-  LoadLevel(engine);
-  engine.Frame(kDt);
-  LayHurdles({"...", "XXX"}, false);
-  EXPECT_FALSE(RidesThrough(engine, 15));
-  engine.Frame(kDt);  // the autopilot sees the rider stopped at the start of the next frame
-  ASSERT_EQ(pilot.stats().walled.size(), 1u);
-  EXPECT_NE(pilot.stats().walled[0].slot.find("Hurdles/Hurdle Slot 1"), std::string::npos)
-      << pilot.stats().walled[0].slot;
-  ASSERT_EQ(pilot.stats().crashLog.size(), 1u);
-  EXPECT_EQ(pilot.stats().crashLog[0].cause, "no free lane");
-  EXPECT_NE(pilot.stats().crashLog[0].hurdle.find("Hurdle Slot 1"), std::string::npos);
 }
 
 // Everything the autopilot does reaches the game as input: a second run fed
