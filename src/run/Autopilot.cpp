@@ -119,7 +119,8 @@ void Autopilot::FindSceneObjects(Engine& e) {
 }
 
 void Autopilot::Drive(Engine& engine, InputFrame& in) {
-  if (engine.activeSceneName() != scene_ || !sceneAnchor_) FindSceneObjects(engine);
+  // A new scene, or the same one loaded again (its objects are new).
+  if (engine.activeSceneName() != scene_ || sceneAnchor_.dangling()) FindSceneObjects(engine);
   ++framesSinceInput_;
   if (tapCooldown_ > 0) --tapCooldown_;
   if (!pendingTouches_.empty()) {
@@ -148,8 +149,10 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
   const RiderSight& rider = view_.rider();
   const float dt = engine.time().deltaTime;
   const bool wasMoving = moving_;
+  // What the rider did in the last frame, whose length was lastDt_.
+  float moved = 0;
   if (havePosition_ && dt > 0) {
-    const float moved = glm::length(rider.position - lastPosition_);
+    moved = glm::length(rider.position - lastPosition_);
     moving_ = moved > kStill;
     if (moving_ && lastDt_ > 0) speed_ = moved / lastDt_;
   }
@@ -166,7 +169,7 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
   }
   if (moving_) {
     crashed_ = false;
-    distance_ += speed_ * lastDt_;
+    distance_ += moved;
     stats_.rideSeconds = engine.time().time - rideStart_;
     stats_.rideDistance = distance_;
   } else if (wasMoving && dt > 0 && !(pauseDialog_ && pauseDialog_->activeInHierarchy())) {
