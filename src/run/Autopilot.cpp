@@ -312,7 +312,8 @@ bool Autopilot::TapThrough(Engine& engine, InputFrame& in) {
     const Vec2 centre = UI::CanvasRect(*o).center;
     t.stillFrames = glm::length(centre - t.lastCentre) < 0.5f ? t.stillFrames + 1 : 0;
     t.lastCentre = centre;
-    if (t.stillFrames < kSettleFrames || UI::HitTest(centre) != b) continue;
+    // A dialog's button takes no press in its first moments on screen.
+    if (t.stillFrames < kSettleFrames || UI::InFirstMoments(*b) || UI::HitTest(centre) != b) continue;
     const Vec2 at = CanvasToScreen(centre, in.screenSize);
     in.touches.push_back(Touch{0, at, TouchPhase::Began});
     pendingTouches_.push_back(Touch{0, at, TouchPhase::Ended});
