@@ -6,10 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 #include "run/Autopilot.h"
-#include "run/Session.h"
+#include "run/RunSession.h"
 #include "desktop/DesktopWindow.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -51,53 +50,43 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
 
   SessionBackends backends;
   backends.capture = &window.capture();
-  SessionError error;
-  std::unique_ptr<Session> session;
-  try {
-    session = Session::Create(options, backends, &error);
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("starting the benchmark failed: ") + e.what());
-    return 1;
-  }
-  if (!session) {
-    Diagnostic(error.message);
-    return error.exitCode;
-  }
-  Engine& engine = session->engine();
-  // Straight to the countdown: the first-run help pages are not what is measured.
-  engine.settings().SetInt("Help", 1);
-
   Clock::duration renderTime{};
-  engine.onRender = [&] {
-    const auto t0 = Clock::now();
-    window.Render(engine);
-    glFinish();
-    renderTime = Clock::now() - t0;
-  };
-
+  AutopilotStats pilot;  // taken from the session when the run ends
   std::vector<double> frameMs, renderMs, draws, tris;
   const auto dt = static_cast<float>(options.dt);
   int w = 0, h = 0;
   window.DrawableSize(&w, &h);
-  try {
-    for (;;) {
-      InputFrame in;
-      in.screenSize = Vec2(w, h);
-      engine.SetInput(in);
+
+  RunLoop loop;
+  loop.what = "the benchmark";
+  loop.setup = [&](Session& session) {
+    Engine& engine = session.engine();
+    // Straight to the countdown: the first-run help pages are not what is measured.
+    engine.settings().SetInt("Help", 1);
+
+    engine.onRender = [&window, &renderTime, e = &engine] {
       const auto t0 = Clock::now();
-      const bool more = session->Step(dt);
-      const auto t1 = Clock::now();
-      frameMs.push_back(Ms(t1 - t0));
-      renderMs.push_back(Ms(renderTime));
-      draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
-      tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
-      window.Swap();
-      if (!more) break;
-    }
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("the benchmark failed: ") + e.what());
-    return 1;
-  }
+      window.Render(*e);
+      glFinish();
+      renderTime = Clock::now() - t0;
+    };
+  };
+  loop.frame = [&](Session& session) {
+    InputFrame in;
+    in.screenSize = Vec2(w, h);
+    session.engine().SetInput(in);
+    const auto t0 = Clock::now();
+    const bool more = session.Step(dt);
+    const auto t1 = Clock::now();
+    frameMs.push_back(Ms(t1 - t0));
+    renderMs.push_back(Ms(renderTime));
+    draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
+    tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
+    window.Swap();
+    if (!more) pilot = session.autopilot()->stats();
+    return more;
+  };
+  if (const int code = RunSession(options, backends, loop); code != 0) return code;
 
   BenchSummary s;
   s.frames = frameMs.size();
@@ -135,7 +124,6 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   const auto over = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > kTargetP99Ms; });
   std::printf("slowest 1%% of frames: triangles mean %.0f, draw calls mean %.0f; frames over %.1f ms: %td\n",
               slowTris / static_cast<double>(slowest), slowDraws / static_cast<double>(slowest), kTargetP99Ms, over);
-  const AutopilotStats& pilot = session->autopilot()->stats();
   std::printf("autopilot: %d rides, %d crashes, %d hits thrown aside by a power-up, %d lean inputs\n", pilot.rides,
               pilot.crashes, pilot.shrugged, pilot.leanInputs);
   std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, s.p99Ms <= kTargetP99Ms ? "met" : "missed");

@@ -289,9 +289,10 @@ void Engine::ApplyDestroys() {
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (auto& [ownerRef, c] : comps) {
+    for (auto& queued : comps) {
+      Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
       // The component may have gone with its object already.
-      GameObject* owner = ownerRef.get();
+      GameObject* owner = queued.first.get();
       if (!owner) continue;
       auto& list = owner->components_;
       if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
@@ -516,9 +517,6 @@ void Engine::AdvanceMovers() {
     if (a->gameObject().activeInHierarchy() && !a->gameObject().destroyRequested()) a->Advance(dt);
   }
 }
-
-void AdvanceAudioClock(Engine& e, float unscaledDt);  // Audio.cpp
-void RouteUIPointer(Engine& e);                      // UI.cpp
 
 void Engine::Frame(float unscaledDt) {
   g_current = this;

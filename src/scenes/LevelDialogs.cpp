@@ -9,7 +9,7 @@
 #include "ads/GameOver.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "ui/LevelFailScript.h"
 #include "ui/PauseScript.h"
 #include "ui/RateScript.h"
@@ -131,6 +131,7 @@ void BuildPause(LevelDialogs& out, GameObject* canvas, AudioSource* click) {
   pause->dialogOut = "dialog_out";
 
   resume->role = ButtonRole::Back;  // the back key resumes
+  resume->focusFirst = true;
   Bind(resume, pause, &PauseScript::ResumeClicked);
   Bind(restart, pause, &PauseScript::RestartClicked);
   Bind(home, pause, &PauseScript::MainMenuClicked);

@@ -8,6 +8,7 @@
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {
@@ -17,13 +18,6 @@ using dialogs::SoundOn;
 namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-
-// The score rounded down, as stored under "High Score".
-int32_t RoundedDown(float score) {
-  const double whole = std::floor(static_cast<double>(score));
-  if (!(whole > 0)) return 0;
-  return whole >= kIntMax ? kIntMax : static_cast<int32_t>(whole);
-}
 
 // The HUD counter holds a decimal integer; anything else counts as 0 coins
 // rather than failing the dialog half-way through its stores.
@@ -64,20 +58,20 @@ void LevelFailScript::Start() {
   const std::string runScore =
       scoreScript && scoreScript->scoreText ? scoreScript->scoreText->text : std::string("0");
   if (scoreText) scoreText->text = runScore;
-  const int32_t best = Settings::GetInt("High Score", 0);
+  const int32_t best = StoredBest();
   const float score = scoreScript ? scoreScript->score : 0.0f;
   if (score >= static_cast<float>(best)) {
     if (highScoreText) highScoreText->text = scoreText ? scoreText->text : runScore;
-    Settings::SetInt("High Score", RoundedDown(score));
+    StoreBest(score);
   } else if (highScoreText && scoreScript && scoreScript->highScoreText) {
     highScoreText->text = scoreScript->highScoreText->text;
   }
 
   const int32_t runCoins = gameCoinsText ? ParseCount(gameCoinsText->text) : 0;
   if (coinsText) coinsText->text = std::to_string(runCoins);
-  const int32_t total = SaturatingAdd(runCoins, Settings::GetInt("Coins", 0));
+  const int32_t total = SaturatingAdd(runCoins, Settings::GetInt(keys::kCoins, 0));
   if (totalCoinsText) totalCoinsText->text = std::to_string(total);
-  Settings::SetInt("Coins", total);
+  Settings::SetInt(keys::kCoins, total);
 
   buttonSound = dialogs::SourceNamed("ButtonSound");
   dialog = gameObject().FindChild("Dialog");
@@ -89,7 +83,7 @@ void LevelFailScript::Start() {
   ++Constansts::gamePlayAdCount;
   // Not gated by the sound switch: with sound off the global audio pause keeps it silent.
   PlayOwnSound();
-  if (Settings::GetInt("DidRate", 0) == 0 && Constansts::gameOverCount % 3 == 0)
+  if (Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
     StartSequence(ShowRateDialog());
   ++Constansts::gameOverCount;
   if (adsManager) {
