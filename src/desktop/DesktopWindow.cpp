@@ -114,8 +114,9 @@ void DesktopWindow::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_
 void DesktopWindow::Render(Engine& engine) {
   int w = 0, h = 0;
   DrawableSize(&w, &h);
-  scene_->Render(engine, w, h, sceneStats_);
-  ui_->Render(engine, w, h, uiStats_);
+  const DrawList& list = drawList_.Build(engine, w, h);
+  scene_->Render(list, engine.assets(), w, h, sceneStats_);
+  ui_->Render(list, engine.assets(), w, h, uiStats_);
   if (capture_->pending()) capture_->WritePending(w, h);
 }
 

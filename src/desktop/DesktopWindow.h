@@ -14,6 +14,7 @@
 #include "desktop/Capture.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/UiRenderer.h"
+#include "platform/Engine.h"
 
 namespace flume {
 
@@ -61,6 +62,7 @@ class DesktopWindow {
   bool sdlStarted_ = false;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
+  DrawListBuilder drawList_;
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;
