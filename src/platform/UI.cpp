@@ -139,6 +139,21 @@ bool UI::InFirstMoments(const Button& b) {
   return false;
 }
 
+namespace {
+void Shade(GameObject& o) {
+  if (auto* i = o.GetComponent<Image>()) i->color *= UI::kUnavailableShade;
+  if (auto* t = o.GetComponent<Text>()) t->color *= UI::kUnavailableShade;
+  for (GameObject* c : o.children()) Shade(*c);
+}
+}  // namespace
+
+void UI::MarkUnavailable(Button& b) {
+  if (!b.interactable && b.unavailable) return;  // shaded once only
+  b.interactable = false;
+  b.unavailable = true;
+  Shade(b.gameObject());
+}
+
 bool UI::Tap(Button& b) {
   if (InFirstMoments(b)) return false;
   Ref<Button> ref(&b);

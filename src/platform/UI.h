@@ -58,6 +58,8 @@ class Button : public Component {
   // Where a fresh keyboard focus lands on its screen or dialog (the first
   // button in reading order otherwise).
   bool focusFirst = false;
+  // Set by UI::MarkUnavailable: the device lacks what the button leads to.
+  bool unavailable = false;
   // Handlers added at run time (or by the scene data).
   void AddClickHandler(std::function<void()> fn) { onClick_.push_back(std::move(fn)); }
   void AddPressHandler(std::function<void()> fn) { onPress_.push_back(std::move(fn)); }
@@ -105,6 +107,11 @@ bool InFirstMoments(const Button& b);
 // A tap as the pointer makes it: press, release, then click when the button
 // is still there to take it. Refused (false) in a dialog's first moments.
 bool Tap(Button& b);
+// Greys a button out for good and takes it out of the pointer's and the
+// focus's reach: for a feature this device lacks (a phone-only page on a
+// desktop), so the button does not look alive and does nothing.
+void MarkUnavailable(Button& b);
+inline constexpr float kUnavailableShade = 0.45f;  // colour and opacity kept
 }  // namespace UI
 
 class Engine;

@@ -96,9 +96,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
           });
   app.add_flag("--bench-render", out.benchRender, "Measure the renderer (offscreen)");
   app.add_option("--capture-dir", out.captureDir, "Directory for captured frames")->type_name("DIR");
-  app.add_option("--android", out.android, "Android side: none or simulated")
-      ->check(CLI::IsMember({"none", "simulated"}))
-      ->capture_default_str();
+  auto* oAndroid = app.add_option("--android", out.android,
+                                  "Android side: none or simulated (default: none in a window, simulated with "
+                                  "--headless or --offscreen)")
+                       ->check(CLI::IsMember({"none", "simulated"}));
   app.add_option("--store-platform", out.storePlatform,
                  "Store platform the simulated Android side reports")
       ->check(CLI::IsMember({"MI", "OPPO", "VIVO"}));
@@ -123,6 +124,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   out.seedGiven = app.count("--seed") > 0;
   out.autopilot = oAutopilot->count() > 0;
   out.mode = headless ? RunMode::Headless : offscreen ? RunMode::Offscreen : RunMode::Windowed;
+  // A player's window shows no simulated phone answers (no stand-in adverts);
+  // headless and offscreen runs keep the stand-in their scripts talk to.
+  if (oAndroid->count() == 0) out.android = out.mode == RunMode::Windowed ? "none" : "simulated";
   return {true, 0};
 }
 

@@ -32,7 +32,7 @@ struct AppOptions {
   // Passed on to the front ends and stand-ins.
   bool benchRender = false;
   std::string captureDir;
-  std::string android = "simulated";  // "none" or "simulated"
+  std::string android = "simulated";  // "none" or "simulated"; a parsed windowed run defaults to "none"
   std::string storePlatform;     // "MI", "OPPO", "VIVO"; empty: the stand-in says nothing
   std::string adNetwork = "ok";  // "ok" or "fail"
   int width = 0;                 // screen size in pixels; 0: the front end's default

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ads/AdEmpty.h"
+#include "platform/Android.h"
 #include "platform/Api.h"
 #include "scenes/AdBridgeScene.h"
 #include "scenes/Meshes.h"
@@ -306,6 +307,10 @@ void BuildMainMenu() {
   BindBridge(more, &AdEmpty::ADShowMoreExciting);
   BindBridge(privacy, &AdEmpty::YinSiZhengCe);
   BuildOppoMoreGamesButton(buttons, Vec2(400, -790));  // shown on the OPPO store only
+  // These open pages of the phone's store and network; without a phone side
+  // they would lead nowhere, so they show greyed out and take no press.
+  if (!Android::backend())
+    for (Button* b : {like, more, board, privacy}) UI::MarkUnavailable(*b);
 }
 
 // ---- "LoadingScene" ----

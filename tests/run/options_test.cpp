@@ -39,12 +39,31 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.settingsPath, DefaultSettingsPath());
   EXPECT_EQ(o.scriptPath, "");
   EXPECT_EQ(o.tracePath, "");
-  EXPECT_EQ(o.android, "simulated");
+  EXPECT_EQ(o.android, "none");  // a player's window has no phone side
   EXPECT_EQ(o.storePlatform, "");
   EXPECT_EQ(o.adNetwork, "ok");
   EXPECT_FALSE(o.benchRender);
   EXPECT_EQ(o.width, 0);
   EXPECT_EQ(o.height, 0);
+}
+
+// Scripts and tests talk to the simulated phone side; a window does not get it unasked.
+TEST(Options, AndroidSideDefaultsByMode) {
+  const struct {
+    std::vector<const char*> args;
+    const char* android;
+  } cases[] = {
+      {{}, "none"},
+      {{"--headless"}, "simulated"},
+      {{"--offscreen"}, "simulated"},
+      {{"--android", "simulated"}, "simulated"},
+      {{"--headless", "--android", "none"}, "none"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.outcome.run) << p.err;
+    EXPECT_EQ(p.options.android, c.android) << (c.args.empty() ? "(no options)" : c.args[0]);
+  }
 }
 
 TEST(Options, EveryOptionReachesTheStruct) {

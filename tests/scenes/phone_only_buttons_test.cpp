@@ -1,0 +1,84 @@
+// The main menu's buttons that open phone pages (Like, More Games, Scores,
+// Privacy Policy) show greyed out and are out of the pointer's and the keys'
+// reach when there is no phone side; with one they work as on the phone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Android.h"
+#include "platform/Engine.h"
+#include "scenes/GameContent.h"
+
+namespace flume {
+namespace {
+
+// A phone side that is there but answers nothing.
+class SilentAndroid : public AndroidBackend {
+ public:
+  JavaHandle FindClass(const std::string&) override { return 1; }
+  JavaHandle GetStaticObject(JavaHandle, const std::string&) override { return 2; }
+  void Call(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
+  void CallStatic(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
+  void Release(JavaHandle) noexcept override {}
+};
+
+class PhoneOnlyButtons : public ::testing::Test {
+ protected:
+  Engine engine{EngineConfig{.seed = 3}};
+  void SetUp() override { RegisterGameContent(); }
+
+  void OpenMenu() {
+    Scenes::Load("MainMenu");
+    engine.ApplySceneLoad();
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60);  // past the press guard
+  }
+  static std::vector<std::string> Reachable() {
+    std::vector<std::string> names;
+    for (Button* b : UI::ReachableButtons()) names.push_back(b->gameObject().name());
+    return names;
+  }
+  static GameObject& Menu(const std::string& name) {
+    GameObject* o = Objects::Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+};
+
+const char* const kPhoneOnly[] = {"Like", "MoreApps", "Leaderboard", "Privacy"};
+
+TEST_F(PhoneOnlyButtons, GreyedOutAndUnreachableWithoutAPhoneSide) {
+  ASSERT_EQ(Android::backend(), nullptr);
+  OpenMenu();
+  const std::vector<std::string> reachable = Reachable();
+  EXPECT_NE(std::find(reachable.begin(), reachable.end(), "Play"), reachable.end());
+  for (const char* name : kPhoneOnly) {
+    SCOPED_TRACE(name);
+    GameObject& o = Menu(name);
+    EXPECT_EQ(std::find(reachable.begin(), reachable.end(), name), reachable.end());
+    EXPECT_EQ(UI::HitTest(UI::CanvasRect(o).center), nullptr);
+    EXPECT_TRUE(o.GetComponent<Button>()->unavailable);
+    EXPECT_LE(o.GetComponent<Image>()->color.w, UI::kUnavailableShade + 1e-4f);
+  }
+  // The rest keeps its full colour.
+  EXPECT_FLOAT_EQ(Menu("Garage").GetComponent<Image>()->color.w, 1.0f);
+}
+
+TEST_F(PhoneOnlyButtons, LiveWithAPhoneSide) {
+  SilentAndroid phone;
+  Android::ScopedBackend scope(&phone);
+  OpenMenu();
+  const std::vector<std::string> reachable = Reachable();
+  for (const char* name : kPhoneOnly) {
+    SCOPED_TRACE(name);
+    GameObject& o = Menu(name);
+    EXPECT_NE(std::find(reachable.begin(), reachable.end(), name), reachable.end());
+    EXPECT_EQ(UI::HitTest(UI::CanvasRect(o).center), o.GetComponent<Button>());
+    EXPECT_FALSE(o.GetComponent<Button>()->unavailable);
+  }
+}
+
+}  // namespace
+}  // namespace flume
