@@ -141,8 +141,10 @@ bool UI::InFirstMoments(const Button& b) {
 
 namespace {
 void Shade(GameObject& o) {
-  if (auto* i = o.GetComponent<Image>()) i->color *= UI::kUnavailableShade;
-  if (auto* t = o.GetComponent<Text>()) t->color *= UI::kUnavailableShade;
+  // Darker and see-through, yet still readable: the player can tell what is missing.
+  auto dim = [](Vec4& c) { c = Vec4(Vec3(c) * 0.8f, c.w * UI::kUnavailableShade); };
+  if (auto* i = o.GetComponent<Image>()) dim(i->color);
+  if (auto* t = o.GetComponent<Text>()) dim(t->color);
   for (GameObject* c : o.children()) Shade(*c);
 }
 }  // namespace

@@ -111,7 +111,7 @@ bool Tap(Button& b);
 // focus's reach: for a feature this device lacks (a phone-only page on a
 // desktop), so the button does not look alive and does nothing.
 void MarkUnavailable(Button& b);
-inline constexpr float kUnavailableShade = 0.45f;  // colour and opacity kept
+inline constexpr float kUnavailableShade = 0.5f;  // opacity kept
 }  // namespace UI
 
 class Engine;
