@@ -6,25 +6,16 @@
 // keep their size whatever the element's size. An unknown name gives a plain
 // white rounded rectangle, which the element's colour then tints.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Assets.h"
+
 namespace flume::sprites {
 
-struct SpriteImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;  // rows from the top, 4 bytes a pixel, straight alpha
-  // Nine-slice insets in pixels of this image: the corners keep their size
-  // (scaled with the canvas), the edges and the centre stretch. 0: the whole
-  // image stretches to the element.
-  int border = 0;
-  // The corners' size on the canvas, in canvas units, for a nine-slice sprite.
-  float borderCanvas = 0;
-  bool known = true;  // false: the fallback rounded rectangle
-};
+// known is false for the fallback rounded rectangle.
+using SpriteImage = ImageData;
 
 // The names this generator draws, in a fixed order.
 const std::vector<std::string>& Names();

@@ -5,19 +5,15 @@
 // repeats without a seam. They are light and mostly neutral: a material's
 // colour multiplies them, so the texture gives detail and the material hue.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Assets.h"
+
 namespace flume::textures {
 
-struct TextureImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;  // rows from the top, 4 bytes a pixel
-  bool empty() const { return rgba.empty(); }
-};
+using TextureImage = ImageData;
 
 // The names this generator knows, in a fixed order.
 const std::vector<std::string>& Names();

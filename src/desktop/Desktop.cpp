@@ -67,6 +67,7 @@ int RunDesktop(const AppOptions& options) {
     return error.exitCode;
   }
   Engine& engine = session->engine();
+  audio.Preload(engine.assets());
   engine.onRender = [&] { window.Render(engine); };
 
   DesktopInput input;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "desktop/GlUtil.h"
-#include "content/Textures.h"
 
 namespace flume {
 
@@ -231,10 +230,10 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   return &pos->second;
 }
 
-GLuint SceneRenderer::TextureFor(const std::string& name) {
+GLuint SceneRenderer::TextureFor(const AssetRegistry& assets, const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
-  textures::TextureImage img = textures::Generate(name);
+  ImageData img = assets.Texture(name);
   GLuint tex = img.empty() ? whiteTex_ : gl::UploadRgba(img.width, img.height, img.rgba.data(), true, true);
   if (img.empty()) Diagnostic("unknown texture \"" + name + "\"; drawing the material's colour alone");
   textures_.emplace(name, tex);
@@ -393,7 +392,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   auto draw = [&](const Draw& d) {
     const Material& m = *d.material;
     if (!boundTexName || *boundTexName != m.texture) {
-      glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(m.texture));
+      glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(engine.assets(), m.texture));
       boundTexName = &m.texture;
     }
     const glm::mat3 m3(d.model);

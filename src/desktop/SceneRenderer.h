@@ -56,7 +56,7 @@ class SceneRenderer {
   };
 
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
-  GLuint TextureFor(const std::string& name);
+  GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
   void Collect(GameObject& obj, const Mat4& view);
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "content/Sounds.h"
 
 namespace flume {
 
@@ -43,14 +43,17 @@ bool SdlAudio::Open() {
   channelOwner_.assign(kChannels, nullptr);
   sourcePaused_.assign(kChannels, false);
   open_ = true;
-  // Make every clip now, so that nothing is synthesised in the middle of a run.
-  for (const sounds::ClipInfo& c : sounds::Clips()) Chunk(c.name);
   return true;
 }
 
-Mix_Chunk* SdlAudio::Chunk(const std::string& clip) {
+void SdlAudio::Preload(const AssetRegistry& assets) {
+  if (!open_) return;
+  for (const std::string& clip : assets.SoundNames()) Chunk(assets, clip);
+}
+
+Mix_Chunk* SdlAudio::Chunk(const AssetRegistry& assets, const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
-  std::vector<float> mono = sounds::Synthesize(clip, rate_);
+  std::vector<float> mono = assets.Sound(clip, rate_);
   if (mono.empty()) {
     if (!warnedUnknown_) Diagnostic("unknown sound clip \"" + clip + "\"; it stays silent");
     warnedUnknown_ = true;
@@ -102,7 +105,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
   if (!open_) return;
   switch (op) {
     case SoundOp::Play: {
-      Mix_Chunk* chunk = Chunk(clip);
+      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip);
       const int c = ChannelFor(source);
       if (!chunk || c < 0) return;
       Mix_HaltChannel(c);
@@ -132,7 +135,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
         Mix_Volume(it->second, Volume(source.volume));
       break;
     case SoundOp::PlayOneShot: {
-      Mix_Chunk* chunk = Chunk(clip);
+      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip);
       if (!chunk || paused_) return;  // the global pause holds one-shots too
       // Any channel that nobody holds and that is free.
       for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c) {

@@ -1,7 +1,6 @@
 #pragma once
-// The engine's sound sources played through SDL2_mixer. Every clip is
-// synthesised once at start-up (scenes/Sounds) and converted to the device's
-// format. A source's own clip plays on a channel of its own (looping when the
+// The engine's sound sources played through SDL2_mixer. Every clip comes from
+// the engine's asset registry, once, and is converted to the device's format. A source's own clip plays on a channel of its own (looping when the
 // source loops) and follows its volume; one-shots take any free channel. The
 // global audio pause halts every channel until it is cleared. Without an
 // audio device the backend stays silent after one diagnostic.
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/Audio.h"
 
 namespace flume {
@@ -23,8 +23,11 @@ class SdlAudio : public AudioBackend {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the device and makes the clips; false (silent from then on) without one.
+  // Opens the device; false (silent from then on) without one.
   bool Open();
+  // Makes every clip the registry names now, so that nothing is made in the
+  // middle of a run.
+  void Preload(const AssetRegistry& assets);
   bool open() const { return open_; }
 
   void OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) override;
@@ -32,7 +35,7 @@ class SdlAudio : public AudioBackend {
   void SetGlobalPause(bool paused) override;
 
  private:
-  Mix_Chunk* Chunk(const std::string& clip);
+  Mix_Chunk* Chunk(const AssetRegistry& assets, const std::string& clip);
   int ChannelFor(AudioSource& source);
   static int Volume(float v);
 

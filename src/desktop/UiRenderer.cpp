@@ -5,7 +5,6 @@
 
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
-#include "content/Sprites.h"
 
 namespace flume {
 
@@ -165,10 +164,11 @@ bool UiRenderer::Init(std::string* error) {
   return true;
 }
 
-const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const std::string& name) {
+const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const AssetRegistry& assets, const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
-  sprites::SpriteImage img = sprites::Generate(name);
+  ImageData img = assets.Sprite(name);
+  if (img.empty()) img = ImageData{1, 1, {255, 255, 255, 255}, 0, 0, false};  // no sprites registered
   // Premultiplied, so that filtering at the edges does not darken them.
   for (size_t i = 0; i < img.rgba.size(); i += 4) {
     const unsigned a = img.rgba[i + 3];
@@ -230,7 +230,7 @@ void UiRenderer::DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parent
   (void)parentTint;
 
   if (const Image* img = o.GetComponent<Image>(); img && img->enabled && img->color.w > 0.001f && rect) {
-    const SpriteTex& s = SpriteFor(img->sprite.empty() ? std::string("white") : img->sprite);
+    const SpriteTex& s = SpriteFor(o.engine().assets(), img->sprite.empty() ? std::string("white") : img->sprite);
     Bind(s.tex);
     const Vec4 tint(Vec3(img->color) * img->color.w, img->color.w);
     const Vec2 half = size * 0.5f;

@@ -57,7 +57,7 @@ class UiRenderer {
     int w = 0, h = 0, border = 0;
     float borderCanvas = 0;
   };
-  const SpriteTex& SpriteFor(const std::string& name);
+  const SpriteTex& SpriteFor(const AssetRegistry& assets, const std::string& name);
   void DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint);
   void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
   void Bind(GLuint tex);

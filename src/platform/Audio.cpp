@@ -1,18 +1,9 @@
 #include "platform/Audio.h"
 
-#include <map>
-
 #include "platform/Engine.h"
 #include "platform/Trace.h"
 
 namespace flume {
-
-namespace {
-std::map<std::string, double, std::less<>>& ClipLengths() {
-  static std::map<std::string, double, std::less<>> lengths;
-  return lengths;
-}
-}  // namespace
 
 const char* SoundOpName(SoundOp op) {
   switch (op) {
@@ -81,7 +72,7 @@ bool AudioSource::isPlaying() const {
   if (!playing_) return false;
   if (loop || paused_) return true;
   double played = playedFor_ + (gameObject().engine().audioClock() - startedAt_);
-  return played < Audio::ClipLength(clip);
+  return played < gameObject().engine().assets().ClipLength(clip);
 }
 
 void AudioSource::Awake() {
@@ -109,11 +100,10 @@ void SetPaused(bool paused) {
   TraceEvent("sound", {{"object", ""}, {"clip", ""}, {"op", paused ? "globalpause" : "globalresume"}});
 }
 bool paused() { return Engine::Current().audioPaused(); }
-void RegisterClipLength(const std::string& clip, double seconds) { ClipLengths()[clip] = seconds; }
-double ClipLength(std::string_view clip) {
-  auto it = ClipLengths().find(clip);
-  return it == ClipLengths().end() ? 1.0 : it->second;
+void RegisterClipLength(const std::string& clip, double seconds) {
+  Engine::Current().assets().SetClipLength(clip, seconds);
 }
+double ClipLength(std::string_view clip) { return Engine::Current().assets().ClipLength(clip); }
 double clock() { return Engine::Current().audioClock(); }
 }  // namespace Audio
 

@@ -55,7 +55,8 @@ namespace Audio {
 // The global audio pause holds every source until it is cleared.
 void SetPaused(bool paused);
 bool paused();
-// Lengths of named clips in seconds (unknown clips count as 1 s).
+// Lengths of named clips in seconds (unknown clips count as 1 s), kept in the
+// current engine's asset registry.
 void RegisterClipLength(const std::string& clip, double seconds);
 double ClipLength(std::string_view clip);
 // Unscaled seconds of audio played so far (stands still during the global pause).

@@ -17,6 +17,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Application.h"
+#include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -77,6 +78,7 @@ class Engine {
   TweenEngine& tweens() { return *tweens_; }
   ApplicationState& application() { return app_; }
   RenderEnvironment& environment() { return env_; }
+  AssetRegistry& assets() { return assets_; }
   AudioBackend* audioBackend() const { return config_.audio; }
   CaptureBackend* captureBackend() const { return config_.capture; }
   void SetCaptureBackend(CaptureBackend* c) { config_.capture = c; }
@@ -183,6 +185,7 @@ class Engine {
   std::unique_ptr<TweenEngine> tweens_;
   ApplicationState app_;
   RenderEnvironment env_;
+  AssetRegistry assets_;
 
   std::map<GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;

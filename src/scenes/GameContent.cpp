@@ -1,14 +1,14 @@
 #include "scenes/GameContent.h"
 
+#include "content/GameAssets.h"
 #include "scenes/AdBridgeScene.h"
-#include "content/ClipLengths.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MenuScenes.h"
 
 namespace flume {
 
 void RegisterGameContent() {
-  RegisterClipLengths();
+  RegisterGameAssets();
   RegisterLevelScene();
   RegisterMenuScenes();
   RegisterAdViewScene();

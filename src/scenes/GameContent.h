@@ -1,6 +1,6 @@
 #pragma once
 // Everything the game registers on an engine: its scenes (with their build
-// indices), templates and the lengths of its sound clips.
+// indices), templates, and its sprites, textures, sounds and clip lengths.
 
 namespace flume {
 

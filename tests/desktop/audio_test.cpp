@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "content/GameAssets.h"
 #include "desktop/SdlAudio.h"
 #include "desktop_support.h"
 #include "platform/Engine.h"
@@ -29,7 +30,10 @@ int Peak(const std::string& bytes) {
   return peak;
 }
 
-std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioSource&)>& play) {
+// What the device plays; the engine's registry holds the game's sounds unless
+// `withGameSounds` is false.
+std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioSource&)>& play,
+                  bool withGameSounds = true) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -39,6 +43,8 @@ std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioS
     EngineConfig c;
     c.audio = &audio;
     Engine engine(c);
+    if (withGameSounds) RegisterGameAssets();
+    audio.Preload(engine.assets());
     auto* source = Objects::Create("Speaker")->AddComponent<AudioSource>();
     play(engine, *source);
     for (int i = 0; i < 20; ++i) {
@@ -60,6 +66,20 @@ TEST(SdlAudio, SourcesAndOneShotsAreHeard) {
   });
   EXPECT_GT(bytes.size(), 4096u);
   EXPECT_GT(Peak(bytes), 1000);
+  fs::remove_all(dir);
+}
+
+TEST(SdlAudio, ClipsComeFromTheEnginesAssetRegistry) {
+  const fs::path dir = flume::testing::TempDir("audio-registry");
+  const std::string bytes = Heard(
+      dir / "out.raw",
+      [](Engine&, AudioSource& s) {
+        s.clip = "menu_music";
+        s.loop = true;
+        s.Play();
+      },
+      /*withGameSounds=*/false);
+  EXPECT_LT(Peak(bytes), 8);  // nothing registered: nothing to play
   fs::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "content/GameAssets.h"
 #include "desktop/DesktopWindow.h"
 #include "platform/Engine.h"
 #include "scenes/Meshes.h"
@@ -38,6 +39,7 @@ class Renderer : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ok_) << *message_;
     engine = std::make_unique<Engine>(EngineConfig{});
+    RegisterGameAssets();
     engine->environment().fogStart = 1000;
     engine->environment().fogEnd = 2000;
     GameObject* cam = Objects::Create("Main Camera");
@@ -118,6 +120,23 @@ TEST_F(Renderer, TextureOffsetScrollsOnlyTheRendererItIsSetOn) {
   Draw();
   EXPECT_TRUE(Near(At(kW / 2 - 38, kH / 2 - 10), before, 6));  // A has not moved
   EXPECT_GT(glm::length(At(kW / 2 + 20, kH / 2 - 10) - before), 40.0f);
+}
+
+TEST_F(Renderer, TexturesComeFromTheEnginesAssetRegistry) {
+  engine->assets().SetTextures([](std::string_view name) {
+    ImageData img;
+    if (name != "plain_red") return img;
+    img.width = img.height = 2;
+    img.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    return img;
+  });
+  Add("Red", meshes::QuadFront(), Vec3(0), Vec3(2), Vec4(1))->material().texture = "plain_red";
+  Add("Unknown", meshes::QuadFront(), Vec3(0, 2.2f, 0), Vec3(1), Vec4(0, 1, 0, 1))->material().texture = "plain_unknown";
+  Draw();
+  EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(255, 0, 0), 8)) << Str(At(kW / 2, kH / 2));
+  // A name the registry does not know draws the material's colour alone.
+  const Vec3 unknown = At(kW / 2, kH / 2 - 69);
+  EXPECT_TRUE(Near(unknown, Vec3(0, 255, 0), 8)) << Str(unknown);
 }
 
 TEST_F(Renderer, EachDistinctMeshIsUploadedOnce) {
