@@ -226,6 +226,16 @@ SpriteImage Button(Rgba face) {
   return pt.Finish(48, 48);
 }
 
+// The keyboard focus: a bright rim with a soft glow, nine-sliced round any button.
+SpriteImage FocusRing() {
+  Painter pt(128, 128);
+  const Sdf box = Rect(P(16, 16), P(112, 112), 30);
+  pt.Fill([box](P p) { return std::abs(box(p)) - 6; }, C(255, 200, 30, 0.6f), 14);
+  pt.Fill([box](P p) { return std::abs(box(p)) - 5; }, C(255, 222, 70));
+  pt.Fill([box](P p) { return std::abs(box(p)) - 1.5f; }, C(255, 255, 255));
+  return pt.Finish(52, 52);
+}
+
 SpriteImage RoundButton() {
   Painter pt(128, 128);
   Disc(pt, P(64, 62), 58, C(248, 250, 255));
@@ -673,6 +683,7 @@ const std::vector<Entry>& Entries() {
       {"white", White},
       {"panel", [] { return Panel(false); }},
       {"panel_dark", [] { return Panel(true); }},
+      {"focus_ring", FocusRing},
       {"button", [] { return Button(C(248, 250, 255)); }},
       {"button_green", [] { return Button(C(76, 200, 80)); }},
       {"button_red", [] { return Button(C(236, 72, 72)); }},

@@ -86,13 +86,23 @@ bool DesktopInput::Handle(const SDL_Event& e) {
       Up(static_cast<int64_t>(e.tfinger.fingerId), FromNormalised(e.tfinger.x, e.tfinger.y), TouchPhase::Ended);
       return true;
     case SDL_WINDOWEVENT:
-      // Focus lost with a finger down: the touch is cancelled, as a phone would.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        for (Finger& f : fingers_)
-          if (!f.lifted) {
-            f.lifted = true;
-            f.queue.push_back({TouchPhase::Canceled, f.pos});
-          }
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          hasFocus_ = false;
+          // Focus lost with a finger down: the touch is cancelled, as a phone would.
+          for (Finger& f : fingers_)
+            if (!f.lifted) {
+              f.lifted = true;
+              f.queue.push_back({TouchPhase::Canceled, f.pos});
+            }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: hasFocus_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        default: break;
+      }
       return false;
     case SDL_KEYDOWN: {
       if (e.key.repeat) return true;
@@ -114,6 +124,7 @@ InputFrame DesktopInput::NextFrame() {
   frame.screenSize = Vec2(drawableW_, drawableH_);
   frame.keysDown = std::move(keys_);
   keys_.clear();
+  frame.unattended = unattended();
   for (Finger& f : fingers_) {
     Touch t;
     t.fingerId = f.id;
@@ -134,6 +145,10 @@ InputFrame DesktopInput::NextFrame() {
                                 [](const Finger& f) { return f.lifted && f.queue.empty(); }),
                  fingers_.end());
   return frame;
+}
+
+void DesktopInput::AddKeys(std::vector<std::string> keys) {
+  for (std::string& k : keys) keys_.push_back(std::move(k));
 }
 
 bool DesktopInput::TakeFullscreenToggle() {

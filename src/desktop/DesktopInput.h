@@ -6,7 +6,8 @@
 // read as began, then ended in the next frame, so that a quick click still
 // reaches the buttons. Keys go down as "a", "d", "s", "p" (any letter or
 // digit by its name) and Escape or the back button as "escape"; F11 is kept
-// by the window for fullscreen.
+// by the window for fullscreen. A window without the focus, or minimised,
+// marks its frames unattended (the run pauses).
 
 #include <SDL.h>
 
@@ -29,6 +30,9 @@ class DesktopInput {
   // This frame's input; call once a frame.
   InputFrame NextFrame();
   bool TakeFullscreenToggle();
+  // Keys from elsewhere (a gamepad), in the engine's names.
+  void AddKeys(std::vector<std::string> keys);
+  bool unattended() const { return !hasFocus_ || minimised_; }
 
   // The engine's name for a key, or empty for keys the game does not see.
   static std::string KeyName(SDL_Keycode key);
@@ -58,6 +62,8 @@ class DesktopInput {
   std::vector<std::string> keys_;
   int nextId_ = 1;
   bool fullscreenToggle_ = false;
+  bool hasFocus_ = true;  // until the window manager says otherwise
+  bool minimised_ = false;
 };
 
 }  // namespace flume

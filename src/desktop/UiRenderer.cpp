@@ -233,24 +233,7 @@ void UiRenderer::DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parent
     const SpriteTex& s = SpriteFor(o.engine().assets(), img->sprite.empty() ? std::string("white") : img->sprite);
     Bind(s.tex);
     const Vec4 tint(Vec3(img->color) * img->color.w, img->color.w);
-    const Vec2 half = size * 0.5f;
-    if (s.border > 0 && s.borderCanvas > 0) {
-      // Nine slices: corners keep their size, shrunk only when the element is smaller.
-      const float b = std::min({s.borderCanvas, std::abs(size.x) * 0.5f, std::abs(size.y) * 0.5f});
-      const float xs[4] = {-half.x, -half.x + b, half.x - b, half.x};
-      const float ys[4] = {-half.y, -half.y + b, half.y - b, half.y};
-      const float bu = static_cast<float>(s.border) / s.w, bv = static_cast<float>(s.border) / s.h;
-      const float us[4] = {0, bu, 1 - bu, 1};
-      const float vs[4] = {0, bv, 1 - bv, 1};
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-          if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-          Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]),
-               Vec2(us[i + 1], vs[j + 1]), tint, 0);
-        }
-    } else {
-      Quad(m, -half, half, Vec2(0), Vec2(1), tint, 0);
-    }
+    DrawSliced(s, m, size, tint);
   }
   if (const Text* txt = o.GetComponent<Text>(); txt && fontReady_ && txt->color.w > 0.001f && !txt->text.empty()) {
     const float scale = std::sqrt(std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0]));
@@ -271,6 +254,33 @@ void UiRenderer::DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parent
     if (stats_) ++stats_->textLabels;
   }
   for (GameObject* c : o.children()) DrawElement(*c, m, parentTint);
+  if (&o == focused_ && rect) {
+    const SpriteTex& ring = SpriteFor(o.engine().assets(), "focus_ring");
+    Bind(ring.tex);
+    constexpr float kRingMargin = 26;  // canvas units round the button
+    DrawSliced(ring, m, glm::abs(size) + Vec2(2 * kRingMargin), Vec4(focusPulse_));
+  }
+}
+
+void UiRenderer::DrawSliced(const SpriteTex& s, const glm::mat3& m, Vec2 size, Vec4 tint) {
+  const Vec2 half = size * 0.5f;
+  if (s.border > 0 && s.borderCanvas > 0) {
+    // Nine slices: corners keep their size, shrunk only when the element is smaller.
+    const float b = std::min({s.borderCanvas, std::abs(size.x) * 0.5f, std::abs(size.y) * 0.5f});
+    const float xs[4] = {-half.x, -half.x + b, half.x - b, half.x};
+    const float ys[4] = {-half.y, -half.y + b, half.y - b, half.y};
+    const float bu = static_cast<float>(s.border) / s.w, bv = static_cast<float>(s.border) / s.h;
+    const float us[4] = {0, bu, 1 - bu, 1};
+    const float vs[4] = {0, bv, 1 - bv, 1};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+        Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]),
+             Vec2(us[i + 1], vs[j + 1]), tint, 0);
+      }
+  } else {
+    Quad(m, -half, half, Vec2(0), Vec2(1), tint, 0);
+  }
 }
 
 void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
@@ -292,6 +302,10 @@ void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
 
   fit_ = std::min(width / kCanvasWidth, height / kCanvasHeight);
+  focused_ = nullptr;
+  if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
+  // A slow pulse, on run time so that it goes on while the game is paused.
+  focusPulse_ = 0.8f + 0.2f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
   origin_ = Vec2(width, height) * 0.5f;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);

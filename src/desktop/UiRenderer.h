@@ -4,7 +4,8 @@
 // and centred, just as touches are mapped onto it. Images draw their
 // procedural sprite (nine-sliced where it has a border) tinted by their
 // colour; texts are laid out in their rectangle (wrapped at its width, lines
-// centred vertically) with the FreeType atlas.
+// centred vertically) with the FreeType atlas. The keyboard focus is a ring
+// drawn over its button.
 
 #include <epoxy/gl.h>
 
@@ -59,6 +60,7 @@ class UiRenderer {
   };
   const SpriteTex& SpriteFor(const AssetRegistry& assets, const std::string& name);
   void DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint);
+  void DrawSliced(const SpriteTex& s, const glm::mat3& m, Vec2 size, Vec4 tint);
   void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
   void Bind(GLuint tex);
   void Flush();
@@ -72,6 +74,8 @@ class UiRenderer {
   GLuint batchTex_ = 0;
   float fit_ = 1;  // pixels per canvas unit
   Vec2 origin_{0};
+  const GameObject* focused_ = nullptr;  // the keyboard focus, ringed over its button
+  float focusPulse_ = 1;
   UiStats* stats_ = nullptr;
 };
 

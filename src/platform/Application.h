@@ -8,6 +8,9 @@ struct ApplicationState {
   int vSyncCount = 1;
   int sleepTimeout = -2;     // seconds; kNeverSleep keeps the screen on; -2 is the system setting
   bool quitRequested = false;
+  // The game runs in a desktop window: the player leaves it from the game's
+  // own menu, where a phone has the system's buttons. Set by the front end.
+  bool desktopWindow = false;
 };
 
 namespace Application {

@@ -533,6 +533,7 @@ void Engine::Frame(float unscaledDt) {
   if (onFrameStart) onFrameStart();
 
   RouteUIPointer(*this);
+  focus_.Route(input_);
   RunStarts();
   physics_->Step(time_.deltaTime);
   RunUpdates();

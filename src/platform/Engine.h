@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
+#include "platform/FocusNavigation.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -159,6 +160,9 @@ class Engine {
   void SetAudioPaused(bool p) { audioPaused_ = p; }
   // The button the pointer went down on, for press/release/click routing.
   Ref<Button>& pressedButton() { return pressedButton_; }
+  // The keyboard and gamepad focus on the UI (off until a front end with keys
+  // switches it on).
+  FocusNavigator& focus() { return focus_; }
 
  private:
   friend class GameObject;
@@ -221,6 +225,7 @@ class Engine {
   double audioClock_ = 0;
   bool audioPaused_ = false;
   Ref<Button> pressedButton_;
+  FocusNavigator focus_;
 };
 
 }  // namespace flume

@@ -23,6 +23,9 @@ struct InputFrame {
   std::vector<Touch> touches;
   std::vector<std::string> keysDown;  // "a", "d", "s", "p", "escape", ...
   Vec2 screenSize{1080, 1920};        // pixels, for mapping touches onto the UI canvas
+  // The player cannot see the game (its window lost the focus or is minimised):
+  // a run that can be paused is paused.
+  bool unattended = false;
 };
 
 namespace Input {

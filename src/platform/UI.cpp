@@ -44,11 +44,10 @@ void CollectHits(GameObject& o, Vec2 p, GameObject*& topmost) {
     topmost = &o;
   for (GameObject* c : o.children()) CollectHits(*c, p, topmost);
 }
-}  // namespace
 
-Button* UI::HitTest(Vec2 p) {
+// Active canvases, bottom first (by sort order, then scene order).
+std::vector<GameObject*> ActiveCanvases(Engine& e) {
   std::vector<std::pair<int, GameObject*>> canvases;
-  Engine& e = Engine::Current();
   std::vector<GameObject*> stack(e.roots().rbegin(), e.roots().rend());
   while (!stack.empty()) {
     GameObject* o = stack.back();
@@ -62,13 +61,97 @@ Button* UI::HitTest(Vec2 p) {
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<GameObject*> out;
+  for (auto& [order, canvas] : canvases) out.push_back(canvas);
+  return out;
+}
+
+Button* HitTestIn(const std::vector<GameObject*>& canvases, Vec2 p) {
   GameObject* topmost = nullptr;
-  for (auto& [order, canvas] : canvases)
+  for (GameObject* canvas : canvases)
     for (GameObject* c : canvas->children()) CollectHits(*c, p, topmost);
   for (GameObject* o = topmost; o && !o->GetComponent<Canvas>(); o = o->parent())
     if (auto* b = o->GetComponent<Button>()) return b->interactable ? b : nullptr;
   return nullptr;
 }
+
+void CollectButtons(GameObject& o, std::vector<Button*>& out) {
+  if (!o.activeInHierarchy() || o.destroyRequested()) return;
+  if (auto* b = o.GetComponent<Button>(); b && b->interactable && o.GetComponent<UIRect>()) out.push_back(b);
+  for (GameObject* c : o.children()) CollectButtons(*c, out);
+}
+
+// Reading order: rows from the top (two buttons share a row when their
+// heights overlap by more than half the smaller one), left to right.
+void SortReadingOrder(std::vector<Button*>& buttons, std::vector<int>* rowOf) {
+  struct Item {
+    Button* b;
+    UI::Rect r;
+  };
+  std::vector<Item> items;
+  for (Button* b : buttons) items.push_back({b, UI::CanvasRect(b->gameObject())});
+  auto top = [](const Item& i) { return i.r.center.y + i.r.size.y * 0.5f; };
+  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return top(a) > top(b); });
+  std::vector<std::vector<Item>> rows;
+  for (const Item& i : items) {
+    bool joined = false;
+    if (!rows.empty()) {
+      const Item& lead = rows.back().front();
+      const float lo = std::max(lead.r.center.y - lead.r.size.y * 0.5f, i.r.center.y - i.r.size.y * 0.5f);
+      const float hi = std::min(top(lead), top(i));
+      joined = hi - lo > 0.5f * std::min(lead.r.size.y, i.r.size.y);
+    }
+    if (joined)
+      rows.back().push_back(i);
+    else
+      rows.push_back({i});
+  }
+  buttons.clear();
+  if (rowOf) rowOf->clear();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    auto& row = rows[r];
+    std::stable_sort(row.begin(), row.end(), [](const Item& a, const Item& b) { return a.r.center.x < b.r.center.x; });
+    for (const Item& i : row) {
+      buttons.push_back(i.b);
+      if (rowOf) rowOf->push_back(static_cast<int>(r));
+    }
+  }
+}
+}  // namespace
+
+Button* UI::HitTest(Vec2 p) { return HitTestIn(ActiveCanvases(Engine::Current()), p); }
+
+std::vector<Button*> UI::ReachableButtons(std::vector<int>* rows) {
+  const std::vector<GameObject*> canvases = ActiveCanvases(Engine::Current());
+  std::vector<Button*> all, reachable;
+  for (GameObject* canvas : canvases)
+    for (GameObject* c : canvas->children()) CollectButtons(*c, all);
+  for (Button* b : all)
+    if (HitTestIn(canvases, CanvasRect(b->gameObject()).center) == b) reachable.push_back(b);
+  SortReadingOrder(reachable, rows);
+  return reachable;
+}
+
+bool UI::InFirstMoments(const Button& b) {
+  for (const GameObject* o = &b.gameObject(); o; o = o->parent())
+    if (o->GetComponent<Dialog>())
+      return b.gameObject().engine().time().unscaledTime - b.shownAt() < kDialogPressGuardSeconds;
+  return false;
+}
+
+bool UI::Tap(Button& b) {
+  if (InFirstMoments(b)) return false;
+  Ref<Button> ref(&b);
+  b.Press();
+  if (Button* still = ref.get()) still->Release();
+  Button* still = ref.get();
+  if (still && still->gameObject().activeInHierarchy() && !still->gameObject().destroyRequested() &&
+      HitTest(CanvasRect(still->gameObject()).center) == still)
+    still->Click();
+  return true;
+}
+
+void Button::OnEnable() { shownAt_ = gameObject().engine().time().unscaledTime; }
 
 void Button::Press() {
   Engine& e = gameObject().engine();
@@ -95,7 +178,8 @@ void RouteUIPointer(Engine& e) {
   const Vec2 p = UI::ScreenToCanvas(t.position, e.input().screenSize);
   Ref<Button>& pressed = e.pressedButton();
   if (t.phase == TouchPhase::Began) {
-    if (Button* b = UI::HitTest(p)) {
+    // A dialog that has only just come up does not take a press meant for what was there.
+    if (Button* b = UI::HitTest(p); b && !UI::InFirstMoments(*b)) {
       pressed = b;
       b->Press();
     }

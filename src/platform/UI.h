@@ -46,9 +46,18 @@ class Text : public Component {
   bool bold = true;
 };
 
+// What a button means to the keys besides the pointer: the back key (Escape,
+// a gamepad's B) presses the Back button the player can reach; the pause key
+// (a gamepad's Start, Pause) and losing the window press the Pause button.
+enum class ButtonRole { None, Back, Pause };
+
 class Button : public Component {
  public:
   bool interactable = true;
+  ButtonRole role = ButtonRole::None;
+  // Where a fresh keyboard focus lands on its screen or dialog (the first
+  // button in reading order otherwise).
+  bool focusFirst = false;
   // Handlers added at run time (or by the scene data).
   void AddClickHandler(std::function<void()> fn) { onClick_.push_back(std::move(fn)); }
   void AddPressHandler(std::function<void()> fn) { onPress_.push_back(std::move(fn)); }
@@ -59,10 +68,20 @@ class Button : public Component {
   void Release();
   void Click();
   size_t clickHandlerCount() const { return onClick_.size(); }
+  // Run time (unscaled) at which the button last became active.
+  double shownAt() const { return shownAt_; }
+  void OnEnable() override;
 
  private:
   std::vector<std::function<void()>> onClick_, onPress_, onRelease_;
+  double shownAt_ = 0;
 };
+
+// Marks a modal layer (a dialog, an advert page) on its root: its buttons take
+// no press in their first moments on screen, so a click or key meant for what
+// was there before does not land on them.
+class Dialog : public Component {};
+inline constexpr double kDialogPressGuardSeconds = 0.5;
 
 namespace UI {
 // Canvas rectangle of an element: centre and size in canvas units.
@@ -77,6 +96,15 @@ Rect CanvasRect(const GameObject& element);
 Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize);
 // The topmost active, interactable button under a canvas point, or null.
 Button* HitTest(Vec2 canvasPoint);
+// Buttons the pointer could press now (active, interactable, on top at their
+// centre) in reading order: rows from the top, left to right in a row.
+// `rows`, when given, receives each button's row number.
+std::vector<Button*> ReachableButtons(std::vector<int>* rows = nullptr);
+// True while the button sits in a dialog that has only just come up.
+bool InFirstMoments(const Button& b);
+// A tap as the pointer makes it: press, release, then click when the button
+// is still there to take it. Refused (false) in a dialog's first moments.
+bool Tap(Button& b);
 }  // namespace UI
 
 }  // namespace flume

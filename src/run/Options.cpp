@@ -27,6 +27,15 @@ const char* RunModeName(RunMode mode) {
 namespace {
 
 const char* kFooter = R"(
+Controls (in a window):
+  A / Left, D / Right     lean left, lean right
+  S / Down                sit straight
+  mouse drag              a swipe: drag left, right or down; a click presses a button
+  arrows, Return, Space   move the focus between buttons and press it
+  Escape                  back: close a dialog, leave a screen, pause or resume a run
+  F11                     fullscreen on and off
+  gamepad                 D-pad or left stick, A to press, B back, Start to pause
+
 Run length: --seconds or --frames; otherwise a headless or offscreen run ends at
 the script's `quit`, or after 60 s of run time when the script has no `quit`
 (or there is no script), later if the script's last command is due later.

@@ -64,6 +64,8 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   config.trace = s->trace_.get();
   s->engine_ = std::make_unique<Engine>(config);
   Engine& engine = *s->engine_;
+  engine.focus().enabled = backends.focusNavigation;
+  engine.application().desktopWindow = backends.desktopWindow;
   if (s->trace_) {
     s->trace_->SetEngine(&engine);
     nlohmann::ordered_json start;

@@ -23,6 +23,10 @@ class ScriptPlayer;
 struct SessionBackends {
   AudioBackend* audio = nullptr;  // null: a RecordingAudio of the session's own
   CaptureBackend* capture = nullptr;
+  // The front end has keys and gamepads: the UI's focus navigation is on.
+  bool focusNavigation = false;
+  // The game runs in a desktop window (the menus offer a Quit of their own).
+  bool desktopWindow = false;
 };
 
 struct SessionError {

@@ -36,16 +36,18 @@ Button* LabelledButton(const std::string& name, GameObject* parent, Vec2 pos, Ve
 
 // A modal dialog: a dimmed full-screen backdrop that keeps touches off the
 // screen below, a panel with a title, and the No and Yes buttons.
-GameObject* Dialog(const std::string& name, GameObject* holder, const std::string& title,
+GameObject* ModalDialog(const std::string& name, GameObject* holder, const std::string& title,
                    const std::string& noText, const std::string& yesText) {
   GameObject* root = kit::UIElement(name, holder, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  root->AddComponent<Dialog>();
   kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kBackdrop)
       ->GetComponent<Image>()
       ->raycastTarget = true;
   kit::UIImage("Panel", root, Vec2(0, 40), Vec2(900, 900), "panel");
   kit::UIImage("Icon", root, Vec2(0, 330), Vec2(170, 170), "icon_play");
   kit::UILabel("Title", root, Vec2(0, 170), Vec2(820, 110), title, 76, kGold);
-  LabelledButton("Button_No", root, Vec2(-200, -260), Vec2(340, 150), "button_red", noText);
+  LabelledButton("Button_No", root, Vec2(-200, -260), Vec2(340, 150), "button_red", noText)->role =
+      ButtonRole::Back;
   LabelledButton("Button_Yes", root, Vec2(200, -260), Vec2(340, 150), "button_green", yesText);
   return root;
 }
@@ -63,11 +65,11 @@ GameObject* BuildAdEmptyObject() {
   canvas->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
   GameObject* holder = kit::UIElement("Panel", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
 
-  GameObject* loop = Dialog("LoopDialog", holder, "FREE BONUS!", "NO", "WATCH");
+  GameObject* loop = ModalDialog("LoopDialog", holder, "FREE BONUS!", "NO", "WATCH");
   kit::UILabel("Text", loop, Vec2(0, 10), Vec2(800, 200), "Watch a short video\nfor a bonus?", 54, kInk);
   loop->SetActive(false);
 
-  GameObject* reward = Dialog("RewardDialog", holder, "REWARD", "NO", "WATCH");
+  GameObject* reward = ModalDialog("RewardDialog", holder, "REWARD", "NO", "WATCH");
   kit::UILabel("Text_Dialog", reward, Vec2(0, 10), Vec2(800, 200), "", 54, kInk);
   reward->SetActive(false);
   return root;
@@ -210,6 +212,7 @@ void BuildAdView() {
   // The way out: a plain engine action, the screen has no game script of its own.
   GameObject* back = kit::UIButton("Back", canvas, Vec2(-420, -860), Vec2(170, 170), "button_round", "icon_back");
   back->GetComponent<Button>()->AddClickHandler([] { Scenes::Load("MainMenu"); });
+  back->GetComponent<Button>()->role = ButtonRole::Back;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ void Bind(Button* button, T* script, void (T::*handler)()) {
 GameObject* DialogRoot(const std::string& name, GameObject* canvas, AudioSource*& sound) {
   GameObject* root = Objects::Create(name, canvas);
   root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  root->AddComponent<Dialog>();
   sound = root->AddComponent<AudioSource>();
   Picture("Backdrop", root, "white", Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), kBackdropColor);
   return root;
@@ -129,6 +130,7 @@ void BuildPause(LevelDialogs& out, GameObject* canvas, AudioSource* click) {
   pause->dialogIn = "dialog_in";
   pause->dialogOut = "dialog_out";
 
+  resume->role = ButtonRole::Back;  // the back key resumes
   Bind(resume, pause, &PauseScript::ResumeClicked);
   Bind(restart, pause, &PauseScript::RestartClicked);
   Bind(home, pause, &PauseScript::MainMenuClicked);
@@ -156,6 +158,7 @@ void BuildWatchVideo(LevelDialogs& out, GameObject* canvas) {
   watch->dialogIn = "dialog_in";
   watch->dialogOut = "dialog_out";
   Bind(yes, watch, &WatchVideoDialogScript::YesClicked);
+  notNow->role = ButtonRole::Back;
   Bind(notNow, watch, &WatchVideoDialogScript::NotNowClicked);
 
   root->SetActive(false);
@@ -204,6 +207,9 @@ void BuildLevelFailed(LevelDialogs& out, GameObject* canvas) {
     Button* b = MakeButton(e.name, menu, e.sprite, Vec2(kMenuButtonStartX, e.y), Vec2(520, 130), e.text);
     b->gameObject().AddComponent<AudioSource>()->clip = "swoosh";
     Bind(b, fail, e.handler);
+    // The back key leaves for the main menu; a fresh focus offers the restart.
+    if (e.handler == &LevelFailScript::MainMenuClicked) b->role = ButtonRole::Back;
+    b->focusFirst = e.handler == &LevelFailScript::RestartClicked;
   }
 
   fail->scoreText = score;
@@ -233,6 +239,9 @@ void BuildRate(LevelDialogs& out, GameObject* canvas) {
   rate->dialogIn = "dialog_in";
   rate->dialogOut = "dialog_out";
   Bind(rateButton, rate, &RateScript::RateClicked);
+  // Declining is where a fresh focus lands: a rating is never given by accident.
+  notNow->role = ButtonRole::Back;
+  notNow->focusFirst = true;
   Bind(notNow, rate, &RateScript::NotNowClicked);
 
   root->SetActive(false);

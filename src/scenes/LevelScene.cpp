@@ -98,6 +98,7 @@ Hud BuildHud(GameObject* canvas) {
   h.score = s;
   h.coinsText = coinsText->GetComponent<Text>();
   h.pauseButton = pause->GetComponent<Button>();
+  h.pauseButton->role = ButtonRole::Pause;  // also the pause key's, and a window left alone
   hud->SetActive(false);
   return h;
 }

@@ -164,6 +164,7 @@ struct DialogParts {
 };
 DialogParts RateDialogShell(const std::string& name, GameObject* canvas, Vec2 panelSize) {
   GameObject* root = kit::UIElement(name, canvas, Vec2(0), kScreen);
+  root->AddComponent<Dialog>();
   root->AddComponent<AudioSource>();
   kit::AddImage(kit::UIElement("Backdrop", root, Vec2(0), kScreen), "white", Vec4(0, 0, 0, 0.55f), true);
   GameObject* panel = kit::UIImage("Panel", root, Vec2(0, RateScript::kHiddenY), panelSize, "panel");
@@ -183,8 +184,11 @@ GameObject* BuildRateDialog(GameObject* canvas) {
   Label("Message", d.panel, "Rate us and tell your friends", Vec2(0, 30), 44, Vec4(1), 820);
   Bind(TextButton("Rate", d.panel, Vec2(0, -130), Vec2(560, 150), "button_yellow", "RATE"), d.rate,
        &RateScript::RateClicked);
-  Bind(TextButton("NotNow", d.panel, Vec2(0, -300), Vec2(560, 130), "button_blue", "NOT NOW"), d.rate,
-       &RateScript::NotNowClicked);
+  Button* notNow = TextButton("NotNow", d.panel, Vec2(0, -300), Vec2(560, 130), "button_blue", "NOT NOW");
+  // Declining is where a fresh focus lands: a rating is never given by accident.
+  notNow->role = ButtonRole::Back;
+  notNow->focusFirst = true;
+  Bind(notNow, d.rate, &RateScript::NotNowClicked);
   d.root->SetActive(false);
   return d.root;
 }
@@ -197,8 +201,10 @@ GameObject* BuildExitDialog(GameObject* canvas) {
   Button* quit = TextButton("Quit", d.panel, Vec2(0, -60), Vec2(560, 150), "button_red", "QUIT");
   BindBridge(quit, &AdEmpty::ADShowQuit);  // the store's quit advert, then the quit itself
   Bind(quit, d.rate, &RateScript::QuitClicked);
-  Bind(TextButton("Stay", d.panel, Vec2(0, -240), Vec2(560, 130), "button_green", "KEEP PLAYING"),
-       d.rate, &RateScript::NotNowClicked);
+  Button* stay = TextButton("Stay", d.panel, Vec2(0, -240), Vec2(560, 130), "button_green", "KEEP PLAYING");
+  stay->role = ButtonRole::Back;
+  stay->focusFirst = true;
+  Bind(stay, d.rate, &RateScript::NotNowClicked);
   d.root->SetActive(false);
   return d.root;
 }
@@ -260,6 +266,7 @@ void BuildMainMenu() {
   GameObject* buttons = kit::UIElement("Buttons", canvas, Vec2(0), kScreen);
   Button* play = TextButton("Play", buttons, Vec2(0, 70), Vec2(560, 220), "button_green", "PLAY", 96);
   play->gameObject().AddComponent<ButtonAnimationScript>()->delay = 2;
+  play->focusFirst = true;
 
   Button* garage = IconButton("Garage", buttons, Vec2(-300, -260), 200, "icon_garage", "GARAGE");
   Button* like = IconButton("Like", buttons, Vec2(0, -260), 200, "icon_like", "LIKE");
@@ -274,6 +281,11 @@ void BuildMainMenu() {
 
   GameObject* rateDialog = BuildRateDialog(canvas);
   GameObject* exitDialog = BuildExitDialog(canvas);
+  // A desktop window is left from the menu: Quit asks first, through the exit dialog.
+  if (Application::state().desktopWindow) {
+    Button* quit = TextButton("Quit", buttons, Vec2(410, 880), Vec2(200, 90), "button_red", "QUIT", 44);
+    BindActivate(quit, exitDialog);
+  }
 
   auto* menu = Objects::Create("MainMenu")->AddComponent<MainMenuScript>();
   menu->sfxBtn = sound->gameObject().FindChild("Icon")->GetComponent<Image>();
@@ -333,6 +345,7 @@ void BuildSelection() {
     Label("Name", card, riders::DisplayName(i), Vec2(0, -225), 52, Vec4(1), 420);
     Image* img = rider->GetComponent<Image>();
     Button* b = rider->GetComponent<Button>();
+    b->focusFirst = i == 0;
     Ref<LevelSelectionScript> s(select);
     Ref<Image> image(img);
     b->AddPressHandler([s, image] {
@@ -346,6 +359,7 @@ void BuildSelection() {
   Button* back = kit::UIButton("Back", canvas, Vec2(-420, 840), Vec2(150), "button_round", "icon_back")
                      ->GetComponent<Button>();
   Label("Caption", &back->gameObject(), "BACK", Vec2(0, -115), 36, kCaption, 260);
+  back->role = ButtonRole::Back;
   Bind(back, select, &LevelSelectionScript::BackClicked);
   Button* rate = kit::UIButton("Rate", canvas, Vec2(420, 840), Vec2(150), "button_round", "icon_star")
                      ->GetComponent<Button>();
@@ -402,6 +416,7 @@ void BuildGarage() {
 
   Button* back = TextButton("Back", canvas, Vec2(-250, -800), Vec2(420, 160), "button_blue", "BACK");
   back->AddClickHandler([] { Scenes::Load("MainMenu"); });
+  back->role = ButtonRole::Back;
   Button* spin = TextButton("Spin", canvas, Vec2(250, -800), Vec2(420, 160), "button_yellow", "SPIN");
   spin->AddClickHandler([turnRef] {
     if (turnRef) turnRef->RotateCar(!turnRef->canRotate);

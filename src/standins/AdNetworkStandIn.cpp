@@ -121,6 +121,7 @@ bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
   GameObject* root = Objects::Create(kInterstitialName);
   root->AddComponent<Canvas>()->sortOrder = kInterstitialCanvasOrder;
   root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  root->AddComponent<Dialog>();
   kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade)
       ->GetComponent<Image>()
       ->raycastTarget = true;
@@ -131,7 +132,10 @@ bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
     if (Unit* v = Find(unit)) ++v->clicksDue;
   });
   GameObject* close = kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close");
-  close->GetComponent<Button>()->AddClickHandler([this, unit] { CloseInterstitial(unit); });
+  Button* closeButton = close->GetComponent<Button>();
+  closeButton->AddClickHandler([this, unit] { CloseInterstitial(unit); });
+  closeButton->role = ButtonRole::Back;
+  closeButton->focusFirst = true;
   Objects::DontDestroyOnLoad(root);
   u->shown = root;
   u->state = State::Shown;

@@ -134,6 +134,7 @@ void SimulatedAndroid::ShowPlaceholder(const std::string& kind, const std::strin
   GameObject* root = Objects::Create(kPlaceholderName);
   root->AddComponent<Canvas>()->sortOrder = kCanvasOrder;
   root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  root->AddComponent<Dialog>();
   kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade)
       ->GetComponent<Image>()
       ->raycastTarget = true;  // the advert takes every touch
@@ -143,7 +144,9 @@ void SimulatedAndroid::ShowPlaceholder(const std::string& kind, const std::strin
   GameObject* countdown = kit::UILabel("Countdown", root, Vec2(0, -520), Vec2(860, 90),
                                        rewarded ? "" : "Close it to go back to the game", 50, kDark);
   GameObject* close = kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close");
-  close->GetComponent<Button>()->AddClickHandler([this] { ClosePlaceholder(); });
+  Button* closeButton = close->GetComponent<Button>();
+  closeButton->AddClickHandler([this] { ClosePlaceholder(); });
+  closeButton->role = ButtonRole::Back;
   Objects::DontDestroyOnLoad(root);
 
   placeholder_ = root;

@@ -22,7 +22,7 @@ const char* const kSharedSprites[] = {
     "icon_leaderboard", "icon_garage", "icon_back", "icon_close", "coin", "badge_new_best",
     "timer_flash", "timer_magnet", "timer_shield", "bar_fill", "help_swipe", "help_coins",
     "help_powerups", "rider_1", "rider_2", "rider_3", "rider_4", "bg_menu_1", "bg_menu_2",
-    "bg_menu_3", "title", "loading_bar", "ad_placeholder", "app_icon"};
+    "bg_menu_3", "title", "loading_bar", "ad_placeholder", "app_icon", "focus_ring"};
 
 double Opaque(const sprites::SpriteImage& s) {
   size_t n = 0;

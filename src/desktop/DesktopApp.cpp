@@ -1,0 +1,117 @@
+#include "desktop/DesktopApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "run/JsonTrace.h"
+#include "run/Session.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace flume {
+
+namespace {
+
+// Longest frame time a windowed run feeds the game (a stall, a dragged window).
+constexpr double kMaxFrameSeconds = 0.1;
+
+double Now() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp() = default;
+DesktopApp::~DesktopApp() = default;
+
+Engine& DesktopApp::engine() { return session_->engine(); }
+
+bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* message) {
+  options_ = options;
+  if (!window_.Open(options, exitCode, message)) return false;
+  std::string why;
+  if (!gamepads_.Start(&why)) Diagnostic("gamepads are not available: " + why);
+
+  SessionBackends backends;
+  backends.capture = &window_.capture();
+  backends.focusNavigation = true;
+  backends.desktopWindow = true;
+  // Offscreen runs are for pictures and tests: their sound is recorded, not played.
+  if (!window_.offscreen() && audio_.Open()) backends.audio = &audio_;
+
+  SessionError error;
+  try {
+    session_ = Session::Create(options, backends, &error);
+  } catch (const std::exception& e) {
+    *exitCode = 1;
+    *message = std::string("starting the run failed: ") + e.what();
+    return false;
+  }
+  if (!session_) {
+    *exitCode = error.exitCode;
+    *message = error.message;
+    return false;
+  }
+  Engine& e = session_->engine();
+  audio_.Preload(e.assets());
+  e.onRender = [this, &e] { window_.Render(e); };
+  return true;
+}
+
+bool DesktopApp::Frame() {
+  if (session_->done()) return false;
+  frameStartedAt_ = Now();
+  SDL_Event e;
+  bool closed = false;
+  std::vector<std::string> padKeys;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) closed = true;
+    if (!gamepads_.Handle(e, padKeys)) input_.Handle(e);
+  }
+  if (closed) {
+    session_->Finish("window closed");
+    return false;
+  }
+  input_.AddKeys(std::move(padKeys));
+  if (input_.TakeFullscreenToggle()) window_.ToggleFullscreen();
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  window_.WindowSize(&ww, &wh);
+  window_.DrawableSize(&dw, &dh);
+  input_.SetSizes(ww, wh, dw, dh);
+  Engine& engine = session_->engine();
+  engine.SetInput(input_.NextFrame());
+
+  // Offscreen runs step by the fixed frame time, as headless ones do.
+  auto dt = static_cast<float>(options_.dt);
+  if (!window_.offscreen()) {
+    const double now = Now();
+    dt = lastFrameAt_ < 0 ? 1.0f / 60.0f
+                          : static_cast<float>(std::clamp(now - lastFrameAt_, 0.0, kMaxFrameSeconds));
+    lastFrameAt_ = now;
+  }
+  const bool more = session_->Step(dt);
+  window_.Swap();
+  window_.ApplySettings(engine.application());
+  if (!more) return false;
+
+  // With vertical sync the swap paces the frames; without it, the target rate does.
+  const ApplicationState& app = engine.application();
+  if (!window_.offscreen() && app.vSyncCount <= 0 && app.targetFrameRate > 0) {
+    const double wait = frameStartedAt_ + 1.0 / app.targetFrameRate - Now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
+  return true;
+}
+
+int DesktopApp::Fail(const std::string& what) {
+  Engine& engine = session_->engine();
+  std::string msg = "the run failed in frame " + std::to_string(engine.frame()) + ": " + what;
+  Diagnostic(msg);
+  if (auto* t = session_->trace()) t->Emit("error", {{"text", msg}});
+  session_->Finish("failure");
+  return 1;
+}
+
+}  // namespace flume
