@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
 
 namespace flume {
 
-std::string ScoreScript::Format(float value) { return std::to_string(std::lround(value)); }
+int32_t ScoreScript::Shown(float value) {
+  const double rounded = std::round(static_cast<double>(value));
+  if (!(rounded > 0)) return 0;
+  return rounded >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                        : static_cast<int32_t>(rounded);
+}
 
 void ScoreScript::Start() {
   highScore = Settings::GetInt("High Score", 0);

@@ -31,8 +31,13 @@ class ScoreScript : public Script {
   void Start() override;
   void Update() override;
 
-  // The score as the HUD writes it: rounded half away from zero, no grouping.
-  static std::string Format(float value);
+  // The score as the player sees it, a whole number rounded half away from
+  // zero (0 to the largest 32-bit value). The best score is stored as this
+  // same number, so that the best shown after a run is the best the next run
+  // starts from.
+  static int32_t Shown(float value);
+  // The score as the HUD writes it: the shown number, no grouping.
+  static std::string Format(float value) { return std::to_string(Shown(value)); }
 };
 
 }  // namespace flume

@@ -32,7 +32,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   options_ = options;
   if (!window_.Open(options, exitCode, message)) return false;
   std::string why;
-  if (!gamepads_.Start(&why)) Diagnostic("gamepads are not available: " + why);
+  if (!gamepads_.Start(window_.offscreen(), &why)) Diagnostic("gamepads are not available: " + why);
 
   SessionBackends backends;
   backends.capture = &window_.capture();

@@ -9,7 +9,8 @@ Gamepads::~Gamepads() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool Gamepads::Start(std::string* error) {
+bool Gamepads::Start(bool withoutFocus, std::string* error) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, withoutFocus ? "1" : "0");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     if (error) *error = SDL_GetError();
     return false;

@@ -22,8 +22,10 @@ class Gamepads {
   Gamepads& operator=(const Gamepads&) = delete;
 
   // Starts SDL's game-controller subsystem; false (with SDL's reason) when it
-  // cannot, and the game goes on without gamepads.
-  bool Start(std::string* error);
+  // cannot, and the game goes on without gamepads. A window that never has
+  // the focus (offscreen) takes the gamepads' events anyway; a real window
+  // only while it has the focus.
+  bool Start(bool withoutFocus, std::string* error);
   // Takes one SDL event; appends the keys it stands for. True when it was a gamepad's.
   bool Handle(const SDL_Event& e, std::vector<std::string>& keys);
   size_t connected() const { return pads_.size(); }

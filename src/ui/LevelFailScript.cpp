@@ -18,13 +18,6 @@ namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
-// The score rounded down, as stored under "High Score".
-int32_t RoundedDown(float score) {
-  const double whole = std::floor(static_cast<double>(score));
-  if (!(whole > 0)) return 0;
-  return whole >= kIntMax ? kIntMax : static_cast<int32_t>(whole);
-}
-
 // The HUD counter holds a decimal integer; anything else counts as 0 coins
 // rather than failing the dialog half-way through its stores.
 int32_t ParseCount(const std::string& s) {
@@ -68,7 +61,8 @@ void LevelFailScript::Start() {
   const float score = scoreScript ? scoreScript->score : 0.0f;
   if (score >= static_cast<float>(best)) {
     if (highScoreText) highScoreText->text = scoreText ? scoreText->text : runScore;
-    Settings::SetInt("High Score", RoundedDown(score));
+    // The number the labels show, so that the next run's HUD agrees with them.
+    Settings::SetInt("High Score", ScoreScript::Shown(score));
   } else if (highScoreText && scoreScript && scoreScript->highScoreText) {
     highScoreText->text = scoreScript->highScoreText->text;
   }

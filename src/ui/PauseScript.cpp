@@ -16,14 +16,6 @@ using dialogs::SoundOn;
 
 namespace {
 
-// The whole-number part of a score, as stored under "High Score".
-int32_t WholeScore(float score) {
-  const double whole = std::floor(static_cast<double>(score));
-  if (!(whole > 0)) return 0;
-  if (whole >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(whole);
-}
-
 }  // namespace
 
 const MessageTable& PauseScript::Messages() const {
@@ -60,7 +52,8 @@ void PauseScript::OnEnable() {
     const int32_t best = Settings::GetInt("High Score", 0);
     if (scoreScript->score > static_cast<float>(best)) {
       if (highScoreText && scoreText) highScoreText->text = scoreText->text;
-      Settings::SetInt("High Score", WholeScore(scoreScript->score));
+      // The number the labels show, so that the next run's HUD agrees with them.
+      Settings::SetInt("High Score", ScoreScript::Shown(scoreScript->score));
     } else if (highScoreText && scoreScript->highScoreText) {
       highScoreText->text = scoreScript->highScoreText->text;
     }

@@ -64,7 +64,7 @@ TEST_P(LevelFailedStoreTest, ShowsAndStoresBestScoreAndCoins) {
 }
 
 constexpr const char* kFailCaseNames[] = {"FirstRunEver", "EqualIsANewBest", "BelowTheBest",
-                                          "RoundedDownWhenStored", "HalfRoundsUpOnTheLabel"};
+                                          "StoredAsShown", "HalfRoundsUp"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFailedStoreTest,
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{-1, 0.0f, "0", "0", 0, 0, "0", "0"},           // first run ever: even 0 is a best
         FailCase{50, 50.0f, "50", "50", 50, 30, "12", "42"},    // equal counts as a new best
         FailCase{50, 40.4f, "40", "50", -1, 30, "0", "30"},     // below: the HUD's best label
-        FailCase{0, 99.6f, "100", "100", 99, 5, "7", "12"},     // shown rounded, stored rounded down
-        FailCase{0, 12.5f, "13", "13", 12, 0, "3", "3"}),       // halves round up on the label
+        FailCase{0, 99.6f, "100", "100", 100, 5, "7", "12"},    // stored as the label shows it
+        FailCase{0, 12.5f, "13", "13", 13, 0, "3", "3"}),       // halves round up
     [](const auto& info) { return std::string(kFailCaseNames[info.index]); });
 
 TEST_F(LevelFailedTest, OpensAfterTheGameOverWaitAndSlidesIn) {

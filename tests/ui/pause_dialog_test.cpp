@@ -171,14 +171,14 @@ TEST_P(PauseBestTest, StoresTheBestOnlyWhenBeaten) {
   }
 }
 
-constexpr const char* kBestCaseNames[] = {"Below", "EqualIsNotBeaten", "FractionDropped", "FirstRunEver",
+constexpr const char* kBestCaseNames[] = {"Below", "EqualIsNotBeaten", "StoredAsShown", "FirstRunEver",
                                           "NothingScored"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PauseBestTest,
                          ::testing::Values(BestCase{50, 40.4f, "50", -1},   // below
                                            BestCase{50, 50.0f, "50", -1},   // equal is not beaten
-                                           BestCase{50, 75.9f, "76", 75},   // fraction dropped
-                                           BestCase{0, 12.5f, "13", 12},    // first run ever
+                                           BestCase{50, 75.9f, "76", 76},   // stored as the label shows it
+                                           BestCase{0, 12.5f, "13", 13},    // first run ever
                                            BestCase{0, 0.0f, "0", -1}),     // nothing scored yet
                          [](const auto& info) { return std::string(kBestCaseNames[info.index]); });
 

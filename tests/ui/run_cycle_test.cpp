@@ -33,9 +33,10 @@ class RunCycleTest : public DialogTest {
 TEST_F(RunCycleTest, RunAfterRunCarriesTheBestAndTheCoins) {
   LoadLevel();
   const float first = RideAndFail(4, 3);
-  const int best = static_cast<int>(std::floor(first));
+  const int best = ScoreScript::Shown(first);
   ASSERT_GT(best, 0);
   EXPECT_EQ(Settings::GetInt("High Score"), best);
+  EXPECT_EQ(TextAt(dialogs.levelFailedDialog, "Dialog/Best"), std::to_string(best));
   EXPECT_EQ(Settings::GetInt("Coins"), 3);
 
   Restart();
@@ -70,7 +71,7 @@ TEST_F(RunCycleTest, RunAfterRunCarriesTheBestAndTheCoins) {
   Restart();
   const float third = RideAndFail(8, 1);
   EXPECT_GT(third, first);
-  EXPECT_EQ(Settings::GetInt("High Score"), static_cast<int>(std::floor(third)));
+  EXPECT_EQ(Settings::GetInt("High Score"), ScoreScript::Shown(third));
   EXPECT_EQ(Settings::GetInt("Coins"), 8);
   RunFor(0.6f);
   EXPECT_TRUE(dialogs.rateDialog->activeSelf());
