@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/AdNetwork.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

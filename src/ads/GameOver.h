@@ -2,7 +2,7 @@
 // Asks the advert bridge for an interstitial each time its object becomes
 // active (a native advert instead on the OPPO store).
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

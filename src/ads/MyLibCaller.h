@@ -3,7 +3,7 @@
 // plugin class. A failure is not caught here; it reaches the engine's report
 // of failing scripts, and nothing else depends on the call.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

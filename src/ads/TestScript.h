@@ -2,7 +2,7 @@
 // The ad test panel: its buttons drive the ads facade.
 
 #include "ads/AdsManager.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

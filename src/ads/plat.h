@@ -3,7 +3,7 @@
 // object. It checks every frame while the object is shown, so a later switch
 // away from OPPO still hides it.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

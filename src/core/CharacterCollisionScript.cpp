@@ -8,12 +8,11 @@
 #include "core/FollowScript.h"
 #include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"
+#include "core/StoredSettings.h"
 
 namespace flume {
 
 namespace {
-
-bool SoundOn() { return Settings::GetInt("Sfx", 0) == 0; }
 
 bool Contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/SwipeControl.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -4,7 +4,7 @@
 // not per second, so a following coin keeps moving while game time stands
 // still.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

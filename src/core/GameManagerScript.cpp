@@ -5,6 +5,7 @@
 #include "core/Constansts.h"
 #include "core/ScoreScript.h"
 #include "core/SlideScript.h"
+#include "core/StoredSettings.h"
 #include "platform/WaypointPath.h"
 
 namespace flume {
@@ -29,7 +30,7 @@ void GameManagerScript::Awake() {
 void GameManagerScript::Start() {
   Constansts::isGameStarted = false;
 
-  int32_t index = Settings::GetInt("Character", 0);
+  int32_t index = Settings::GetInt(keys::kCharacter, 0);
   if (index < 0 || static_cast<size_t>(index) >= characters.size() || !characters[index]) {
     // A stored index the scene does not have (an older build, a hand-edited
     // file): ride the first character rather than none.
@@ -48,10 +49,10 @@ void GameManagerScript::Start() {
     scoreScript->characterInputManager = character ? character->GetComponent<CharacterInputScript>() : nullptr;
 
   float startDelay = kCountDownSeconds;
-  if (Settings::GetInt("Help", 0) != 0) {
+  if (Settings::GetInt(keys::kHelp, 0) != 0) {
     Show(countDown, true);
   } else {
-    Settings::SetInt("Help", 1);
+    Settings::SetInt(keys::kHelp, 1);
     Show(help, true);
     StartSequence(StartCountDown(kHelpSeconds));
     startDelay = kHelpSeconds + kCountDownSeconds;

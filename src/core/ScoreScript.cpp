@@ -6,6 +6,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/StoredSettings.h"
 
 namespace flume {
 
@@ -17,7 +18,7 @@ int32_t ScoreScript::Shown(float value) {
 }
 
 void ScoreScript::Start() {
-  highScore = Settings::GetInt("High Score", 0);
+  highScore = StoredBest();
   if (highScoreText) highScoreText->text = std::to_string(highScore);
 }
 

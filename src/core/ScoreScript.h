@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

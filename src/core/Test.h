@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <thread>
 
-#include "run/JsonTrace.h"
-#include "run/Session.h"
+#include "run/RunSession.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -42,13 +40,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   if (!window_.offscreen() && audio_.Open()) backends.audio = &audio_;
 
   SessionError error;
-  try {
-    session_ = Session::Create(options, backends, &error);
-  } catch (const std::exception& e) {
-    *exitCode = 1;
-    *message = std::string("starting the run failed: ") + e.what();
-    return false;
-  }
+  session_ = StartSession(options, backends, "the run", &error);
   if (!session_) {
     *exitCode = error.exitCode;
     *message = error.message;
@@ -105,13 +97,6 @@ bool DesktopApp::Frame() {
   return true;
 }
 
-int DesktopApp::Fail(const std::string& what) {
-  Engine& engine = session_->engine();
-  std::string msg = "the run failed in frame " + std::to_string(engine.frame()) + ": " + what;
-  Diagnostic(msg);
-  if (auto* t = session_->trace()) t->Emit("error", {{"text", msg}});
-  session_->Finish("failure");
-  return 1;
-}
+int DesktopApp::Fail(const std::string& what) { return FailSession(*session_, "the run", what); }
 
 }  // namespace flume

@@ -6,9 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
-#include "run/Session.h"
+#include "run/RunSession.h"
 #include "core/Constansts.h"
 #include "core/PowerupHandlerScript.h"
 #include "desktop/DesktopWindow.h"
@@ -51,79 +50,68 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
 
   SessionBackends backends;
   backends.capture = &window.capture();
-  SessionError error;
-  std::unique_ptr<Session> session;
-  try {
-    session = Session::Create(options, backends, &error);
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("starting the benchmark failed: ") + e.what());
-    return 1;
-  }
-  if (!session) {
-    Diagnostic(error.message);
-    return error.exitCode;
-  }
-  Engine& engine = session->engine();
-  // Straight to the countdown: the first-run help pages are not what is measured.
-  engine.settings().SetInt("Help", 1);
-
   Clock::duration renderTime{};
-  engine.onRender = [&] {
-    const auto t0 = Clock::now();
-    window.Render(engine);
-    glFinish();
-    renderTime = Clock::now() - t0;
-  };
-
-  // The driver: steer and renew the shield at the start of frames, before
-  // the game's scripts run (after the input script, if any).
   double nextShield = 0, nextSteer = 0;
   int steer = 0, crashes = 0;
   bool wasCrashed = false;
-  const char* const kSteps[] = {"a", "s", "d", "s"};
-  auto previous = engine.onFrameStart;
-  engine.onFrameStart = [&, previous] {
-    if (previous) previous();
-    const double t = engine.time().unscaledTime;
-    if (!Constansts::isGameStarted) return;
-    if (t >= nextShield) {
-      nextShield = t + kShieldEvery;
-      if (GameObject* player = Objects::FindWithTag("Player"))
-        if (auto* handler = player->GetComponent<PowerupHandlerScript>()) handler->PowerupCollected("Shield");
-    }
-    if (t >= nextSteer) {
-      nextSteer = t + kSteerEvery;
-      InputFrame in = engine.input();
-      in.keysDown.push_back(kSteps[steer++ % 4]);
-      engine.SetInput(in);
-    }
-  };
-
   std::vector<double> frameMs, renderMs, draws, tris;
   const auto dt = static_cast<float>(options.dt);
   int w = 0, h = 0;
   window.DrawableSize(&w, &h);
-  try {
-    for (;;) {
-      InputFrame in;
-      in.screenSize = Vec2(w, h);
-      engine.SetInput(in);
+
+  RunLoop loop;
+  loop.what = "the benchmark";
+  loop.setup = [&](Session& session) {
+    Engine& engine = session.engine();
+    // Straight to the countdown: the first-run help pages are not what is measured.
+    engine.settings().SetInt("Help", 1);
+
+    engine.onRender = [&window, &renderTime, e = &engine] {
       const auto t0 = Clock::now();
-      const bool more = session->Step(dt);
-      const auto t1 = Clock::now();
-      frameMs.push_back(Ms(t1 - t0));
-      renderMs.push_back(Ms(renderTime));
-      draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
-      tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
-      if (Constansts::isCrashed && !wasCrashed) ++crashes;
-      wasCrashed = Constansts::isCrashed;
-      window.Swap();
-      if (!more) break;
-    }
-  } catch (const std::exception& e) {
-    Diagnostic(std::string("the benchmark failed: ") + e.what());
-    return 1;
-  }
+      window.Render(*e);
+      glFinish();
+      renderTime = Clock::now() - t0;
+    };
+
+    // The driver: steer and renew the shield at the start of frames, before
+    // the game's scripts run (after the input script, if any).
+    const char* const kSteps[] = {"a", "s", "d", "s"};
+    auto previous = engine.onFrameStart;
+    engine.onFrameStart = [&, previous, kSteps, e = &engine] {
+      if (previous) previous();
+      Engine& engine = *e;
+      const double t = engine.time().unscaledTime;
+      if (!Constansts::isGameStarted) return;
+      if (t >= nextShield) {
+        nextShield = t + kShieldEvery;
+        if (GameObject* player = Objects::FindWithTag("Player"))
+          if (auto* handler = player->GetComponent<PowerupHandlerScript>()) handler->PowerupCollected("Shield");
+      }
+      if (t >= nextSteer) {
+        nextSteer = t + kSteerEvery;
+        InputFrame in = engine.input();
+        in.keysDown.push_back(kSteps[steer++ % 4]);
+        engine.SetInput(in);
+      }
+    };
+  };
+  loop.frame = [&](Session& session) {
+    InputFrame in;
+    in.screenSize = Vec2(w, h);
+    session.engine().SetInput(in);
+    const auto t0 = Clock::now();
+    const bool more = session.Step(dt);
+    const auto t1 = Clock::now();
+    frameMs.push_back(Ms(t1 - t0));
+    renderMs.push_back(Ms(renderTime));
+    draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
+    tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
+    if (Constansts::isCrashed && !wasCrashed) ++crashes;
+    wasCrashed = Constansts::isCrashed;
+    window.Swap();
+    return more;
+  };
+  if (const int code = RunSession(options, backends, loop); code != 0) return code;
 
   BenchSummary s;
   s.frames = frameMs.size();

@@ -63,4 +63,9 @@ double ClipLength(std::string_view clip);
 double clock();
 }  // namespace Audio
 
+class Engine;
+// The engine's own step of the frame: advances the audio clock by the frame's
+// unscaled time unless the global pause holds it.
+void AdvanceAudioClock(Engine& e, float unscaledDt);
+
 }  // namespace flume

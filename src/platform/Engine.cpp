@@ -517,9 +517,6 @@ void Engine::AdvanceMovers() {
   }
 }
 
-void AdvanceAudioClock(Engine& e, float unscaledDt);  // Audio.cpp
-void RouteUIPointer(Engine& e);                      // UI.cpp
-
 void Engine::Frame(float unscaledDt) {
   g_current = this;
   inFrame_ = true;

@@ -20,6 +20,10 @@ void SetTimeScale(float scale) { Engine::Current().time().timeScale = scale < 0 
 uint64_t frameCount() { return Engine::Current().time().frameCount; }
 }  // namespace Time
 
+namespace RenderSettings {
+RenderEnvironment& environment() { return Engine::Current().environment(); }
+}  // namespace RenderSettings
+
 namespace Input {
 int touchCount() { return static_cast<int>(Engine::Current().input().touches.size()); }
 Touch GetTouch(int index) {

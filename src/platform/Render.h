@@ -72,4 +72,9 @@ struct RenderEnvironment {
   float fogEnd = 160;
 };
 
+namespace RenderSettings {
+// The current engine's sky, ambient light and fog, which a scene builder sets.
+RenderEnvironment& environment();
+}  // namespace RenderSettings
+
 }  // namespace flume

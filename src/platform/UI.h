@@ -107,4 +107,10 @@ bool InFirstMoments(const Button& b);
 bool Tap(Button& b);
 }  // namespace UI
 
+class Engine;
+// The engine's own step of the frame: routes the first finger to buttons
+// (press on touch-down, release on lift, click when the lift is still over the
+// pressed button).
+void RouteUIPointer(Engine& e);
+
 }  // namespace flume

@@ -14,7 +14,7 @@
 #include "ads/VideoAdsRewardedButton.h"
 #include "ads/VideoAdsScript.h"
 #include "ads/plat.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "scenes/SceneKit.h"
 
 namespace flume {

@@ -3,7 +3,7 @@
 // short-lived water splash and the rider's pulsing spray. All run on game
 // time, so they stand still while the game is paused.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -9,7 +9,7 @@
 #include "ads/GameOver.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "ui/LevelFailScript.h"
 #include "ui/PauseScript.h"
 #include "ui/RateScript.h"

@@ -7,8 +7,9 @@
 #include "core/GameManagerScript.h"
 #include "core/HelpScript.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "core/SwipeControl.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "platform/WaypointPath.h"
 #include "scenes/LevelDialogs.h"
 #include "scenes/Riders.h"
@@ -27,7 +28,7 @@ using namespace kit;
 constexpr float kScoreIncFactor = 1.0f;
 
 void Environment() {
-  RenderEnvironment& env = Engine::Current().environment();
+  RenderEnvironment& env = RenderSettings::environment();
   env.ambient = Vec3(0.52f, 0.56f, 0.64f);
   env.skyTop = Rgb(70, 160, 245);
   env.skyHorizon = Rgb(200, 236, 255);
@@ -200,7 +201,7 @@ void BuildLevelScene() {
   source->clip = "gameplay_music";
   source->loop = true;
   source->volume = 0.55f;
-  source->playOnAwake = Settings::GetInt("Sfx", 0) == 0;
+  source->playOnAwake = SoundOn();
 
   Node("SwipeControl", nullptr)->AddComponent<SwipeControl>();
   // The developer's frame capture: "p" saves a numbered screenshot.

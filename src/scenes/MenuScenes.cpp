@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ads/AdEmpty.h"
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "scenes/AdBridgeScene.h"
 #include "scenes/Meshes.h"
 #include "scenes/Riders.h"

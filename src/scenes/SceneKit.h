@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "scenes/Meshes.h"
 
 namespace flume::kit {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume::slide {
 

@@ -2,13 +2,18 @@
 
 namespace flume {
 
+namespace {
+// The stored counter of numbered screenshots, kept across runs.
+constexpr char kShotCounterKey[] = "SSNUM";
+}  // namespace
+
 std::string MovieCaptureScript::ScreenshotName(int level, int n) {
   return "Level" + std::to_string(level) + "-" + std::to_string(n) + ".png";
 }
 
 std::string MovieCaptureScript::FrameName(int n) { return "Video" + std::to_string(n) + ".png"; }
 
-void MovieCaptureScript::Start() { count = Settings::GetInt("SSNUM", 1); }
+void MovieCaptureScript::Start() { count = Settings::GetInt(kShotCounterKey, 1); }
 
 void MovieCaptureScript::Update() {
   if (takeShots && !takingShots) {
@@ -18,7 +23,7 @@ void MovieCaptureScript::Update() {
   if (Input::GetKeyDown("p")) {
     ScreenCapture::CaptureScreenshot(ScreenshotName(levelNum, count));
     ++count;
-    Settings::SetInt("SSNUM", count);
+    Settings::SetInt(kShotCounterKey, count);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

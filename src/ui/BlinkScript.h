@@ -2,7 +2,7 @@
 // Makes a 3D object flash: six seconds after the object becomes active its
 // mesh is hidden and shown ten times in quick succession.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -2,7 +2,7 @@
 // Makes a button wiggle: every so often a burst of three quick left-right
 // rocks, the button swelling slightly during the burst.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -1,16 +1,16 @@
 #pragma once
-// Small helpers shared by the in-run dialogs: the sound switch, the shared
-// sound sources found by name, and the slide tweens of a dialog's panel.
+// Small helpers shared by the in-run dialogs: the shared sound sources found
+// by name (the sound switch is core/StoredSettings.h), and the slide tweens of a dialog's panel.
 
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "core/StoredSettings.h"
+#include "platform/Api.h"
 
 namespace flume::dialogs {
 
-// "Sfx" 0 means sound on.
-inline bool SoundOn() { return Settings::GetInt("Sfx", 0) == 0; }
+using flume::SoundOn;
 
 // The sound source of the active scene object with that name, or null.
 inline AudioSource* SourceNamed(std::string_view name) {

@@ -8,6 +8,7 @@
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {
@@ -57,21 +58,20 @@ void LevelFailScript::Start() {
   const std::string runScore =
       scoreScript && scoreScript->scoreText ? scoreScript->scoreText->text : std::string("0");
   if (scoreText) scoreText->text = runScore;
-  const int32_t best = Settings::GetInt("High Score", 0);
+  const int32_t best = StoredBest();
   const float score = scoreScript ? scoreScript->score : 0.0f;
   if (score >= static_cast<float>(best)) {
     if (highScoreText) highScoreText->text = scoreText ? scoreText->text : runScore;
-    // The number the labels show, so that the next run's HUD agrees with them.
-    Settings::SetInt("High Score", ScoreScript::Shown(score));
+    StoreBest(score);
   } else if (highScoreText && scoreScript && scoreScript->highScoreText) {
     highScoreText->text = scoreScript->highScoreText->text;
   }
 
   const int32_t runCoins = gameCoinsText ? ParseCount(gameCoinsText->text) : 0;
   if (coinsText) coinsText->text = std::to_string(runCoins);
-  const int32_t total = SaturatingAdd(runCoins, Settings::GetInt("Coins", 0));
+  const int32_t total = SaturatingAdd(runCoins, Settings::GetInt(keys::kCoins, 0));
   if (totalCoinsText) totalCoinsText->text = std::to_string(total);
-  Settings::SetInt("Coins", total);
+  Settings::SetInt(keys::kCoins, total);
 
   buttonSound = dialogs::SourceNamed("ButtonSound");
   dialog = gameObject().FindChild("Dialog");
@@ -83,7 +83,7 @@ void LevelFailScript::Start() {
   ++Constansts::gamePlayAdCount;
   // Not gated by the sound switch: with sound off the global audio pause keeps it silent.
   PlayOwnSound();
-  if (Settings::GetInt("DidRate", 0) == 0 && Constansts::gameOverCount % 3 == 0)
+  if (Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
     StartSequence(ShowRateDialog());
   ++Constansts::gameOverCount;
   if (adsManager) {

@@ -3,6 +3,7 @@
 #include "ads/AdEmpty.h"
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
+#include "core/StoredSettings.h"
 #include "ui/MenuSupport.h"
 
 
@@ -23,7 +24,7 @@ void LevelSelectionScript::Awake() {
 void LevelSelectionScript::Start() {
   if (Constansts::isFromGamePlay) StartSequence(ShowRateDialog());
   menus::EnsureMusic();
-  Settings::SetInt("RateCount", Settings::GetInt("RateCount", 0) + 1);
+  Settings::SetInt(keys::kRateCount, Settings::GetInt(keys::kRateCount, 0) + 1);
   Constansts::isFromGamePlay = false;
   if (adsManager) adsManager->LogEvent(AdEvents::kCharacterSelection);
 }
@@ -65,7 +66,7 @@ void LevelSelectionScript::CharacterReleased(Image* buttonImage) {
     TraceEvent("error", {{"text", msg}});
     return;
   }
-  Settings::SetInt("Character", *index);
+  Settings::SetInt(keys::kCharacter, *index);
   PlayClicked();
 }
 

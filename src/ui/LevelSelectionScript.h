@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -2,7 +2,7 @@
 // The loading screen: waits 5.2 s, ends the menu music and opens the scene
 // named by Constansts::SceneToLoad, once.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

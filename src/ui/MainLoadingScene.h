@@ -2,7 +2,7 @@
 // The boot screen: fixes the process-wide frame-rate and screen settings and
 // opens the main menu three seconds later.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
+#include "core/StoredSettings.h"
 #include "ui/MenuSupport.h"
 
 namespace flume {
@@ -17,7 +18,7 @@ const MessageTable& MainMenuScript::Messages() const {
 }
 
 void MainMenuScript::Start() {
-  if (Settings::GetInt("Sfx", 0) == 1) {
+  if (Settings::GetInt(keys::kSfx, 0) == 1) {
     if (Image* img = sfxBtn.get()) img->sprite = sfxDisabled;
     Audio::SetPaused(true);
   }
@@ -40,7 +41,7 @@ void MainMenuScript::Start() {
     if (adsManager) adsManager->ShowInterstitialAd();
     StartSequence(ShowRateDialog());
   }
-  Settings::SetInt("FirstTime", 1);
+  Settings::SetInt(keys::kFirstTime, 1);
   Log(AdEvents::kMainMenu);
   Constansts::isFromGamePlay = false;
 }
@@ -110,17 +111,17 @@ void MainMenuScript::MoreAppsClicked() {
 void MainMenuScript::LeaderboardClicked() {}
 
 void MainMenuScript::SfxClicked() {
-  if (Settings::GetInt("Sfx", 0) != 1) {
+  if (Settings::GetInt(keys::kSfx, 0) != 1) {
     // Sound off; no click sound.
     Audio::SetPaused(true);
-    Settings::SetInt("Sfx", 1);
+    Settings::SetInt(keys::kSfx, 1);
     if (GameObject* music = Objects::FindWithTag("Music"))
       if (auto* src = music->GetComponent<AudioSource>()) src->Stop();
     if (Image* img = sfxBtn.get()) img->sprite = sfxDisabled;
     return;
   }
   if (buttonSound) buttonSound->Play();
-  Settings::SetInt("Sfx", 0);
+  Settings::SetInt(keys::kSfx, 0);
   if (Image* img = sfxBtn.get()) img->sprite = sfxEnabled;
   Audio::SetPaused(false);
   if (GameObject* music = Objects::FindWithTag("Music")) {

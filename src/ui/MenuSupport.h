@@ -1,13 +1,13 @@
 #pragma once
-// What the menu screens share: the sound switch, the click sound and the menu
-// music object that survives scene loads.
+// What the menu screens share: the click sound and the menu music object that
+// survives scene loads (the sound switch is core/StoredSettings.h).
 
-#include "platform/Engine.h"
+#include "core/StoredSettings.h"
+#include "platform/Api.h"
 
 namespace flume::menus {
 
-// "Sfx" 0 means sound on.
-inline bool SoundOn() { return Settings::GetInt("Sfx", 0) == 0; }
+using flume::SoundOn;
 
 inline void Click(AudioSource* buttonSound) {
   if (SoundOn() && buttonSound) buttonSound->Play();

@@ -8,15 +8,12 @@
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {
 
 using dialogs::SoundOn;
-
-namespace {
-
-}  // namespace
 
 const MessageTable& PauseScript::Messages() const {
   static const MessageTable t{
@@ -43,17 +40,15 @@ void PauseScript::Start() {
 void PauseScript::OnEnable() {
   if (!adsManager)
     if (GameObject* o = Objects::Find("AdsManager")) adsManager = o->GetComponent<AdsManager>();
-  if (Settings::GetInt("Mfx", 0) == 1)
+  if (Settings::GetInt(keys::kMfx, 0) == 1)
     if (auto* own = gameObject().GetComponent<AudioSource>()) own->SetVolume(0);
-  if (Settings::GetInt("Sfx", 0) == 1 && sfxBtn) sfxBtn->sprite = sfxDisabled;
+  if (Settings::GetInt(keys::kSfx, 0) == 1 && sfxBtn) sfxBtn->sprite = sfxDisabled;
 
   if (scoreScript) {
     if (scoreText && scoreScript->scoreText) scoreText->text = scoreScript->scoreText->text;
-    const int32_t best = Settings::GetInt("High Score", 0);
-    if (scoreScript->score > static_cast<float>(best)) {
+    if (scoreScript->score > static_cast<float>(StoredBest())) {
       if (highScoreText && scoreText) highScoreText->text = scoreText->text;
-      // The number the labels show, so that the next run's HUD agrees with them.
-      Settings::SetInt("High Score", ScoreScript::Shown(scoreScript->score));
+      StoreBest(scoreScript->score);
     } else if (highScoreText && scoreScript->highScoreText) {
       highScoreText->text = scoreScript->highScoreText->text;
     }
@@ -132,13 +127,13 @@ void PauseScript::LevelsClicked() {
 }
 
 void PauseScript::SfxClicked() {
-  if (Settings::GetInt("Sfx", 0) == 1) {
+  if (Settings::GetInt(keys::kSfx, 0) == 1) {
     dialogs::Play(buttonSound.get());
-    Settings::SetInt("Sfx", 0);
+    Settings::SetInt(keys::kSfx, 0);
     if (sfxBtn) sfxBtn->sprite = sfxEnabled;
     Audio::SetPaused(false);
   } else {
-    Settings::SetInt("Sfx", 1);
+    Settings::SetInt(keys::kSfx, 1);
     if (sfxBtn) sfxBtn->sprite = sfxDisabled;
     Audio::SetPaused(true);
   }

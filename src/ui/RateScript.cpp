@@ -1,6 +1,7 @@
 #include "ui/RateScript.h"
 
 #include "ads/AdsManager.h"
+#include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {
@@ -40,7 +41,7 @@ Sequence RateScript::PlayDialogSound() {
 void RateScript::RateClicked() {
   if (SoundOn()) dialogs::Play(buttonSound.get());
   if (adsManager) adsManager->LogEvent("Rate Click");
-  Settings::SetInt("DidRate", 1);
+  Settings::SetInt(keys::kDidRate, 1);
   gameObject().SetActive(false);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {

@@ -2,7 +2,7 @@
 // A turntable: once switched on, spins its object steadily about the object's
 // own vertical axis. Scene controls or events switch it; no script does.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

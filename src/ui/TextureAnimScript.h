@@ -2,7 +2,7 @@
 // Makes a surface's texture flow: the offset of one texture axis follows the
 // game clock. It stands still while the run is paused, crashed or over.
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 
 namespace flume {
 

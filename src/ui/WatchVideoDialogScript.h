@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/Api.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {

@@ -1,0 +1,31 @@
+#pragma once
+// The keys of the game's stored settings, spelt once, and the readings of them
+// that several scripts share: the sound switch and the best score.
+
+#include <cstdint>
+
+namespace flume {
+
+namespace keys {
+inline constexpr char kHighScore[] = "High Score";  // the best score, a whole number
+inline constexpr char kCoins[] = "Coins";           // the coins of every run, banked
+inline constexpr char kSfx[] = "Sfx";               // 0: sound on, 1: off
+inline constexpr char kMfx[] = "Mfx";               // 1: the pause dialog's own sound muted
+inline constexpr char kCharacter[] = "Character";   // the rider picked on the selection screen
+inline constexpr char kHelp[] = "Help";             // 1 once the help has been shown
+inline constexpr char kDidRate[] = "DidRate";       // 1 once the player went to rate the game
+inline constexpr char kRateCount[] = "RateCount";   // runs started from the selection screen
+inline constexpr char kFirstTime[] = "FirstTime";   // 1 once the main menu has been seen
+}  // namespace keys
+
+// The sound switch: "Sfx" 0 means on.
+bool SoundOn();
+void SetSoundOn(bool on);
+
+// The best score as stored, and a score stored as the new best: the number the
+// HUD shows for it (ScoreScript::Shown), so that the best shown after a run is
+// the best the next run starts from.
+int32_t StoredBest();
+void StoreBest(float score);
+
+}  // namespace flume
