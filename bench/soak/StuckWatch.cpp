@@ -1,4 +1,4 @@
-#include "soak/StuckWatch.h"
+#include "StuckWatch.h"
 
 #include "core/Constansts.h"
 

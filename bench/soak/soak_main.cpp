@@ -22,8 +22,8 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "run/Session.h"
-#include "soak/MonkeyPlayer.h"
-#include "soak/StuckWatch.h"
+#include "MonkeyPlayer.h"
+#include "StuckWatch.h"
 #include "standins/StandIns.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "run/Session.h"
 #include "run/StateDump.h"
 #include "core/Constansts.h"
-#include "core/SettingKeys.h"
+#include "core/StoredSettings.h"
 #include "scenes/GameContent.h"
 
 namespace flume {
