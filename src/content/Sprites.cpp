@@ -230,9 +230,9 @@ SpriteImage Button(Rgba face) {
 SpriteImage FocusRing() {
   Painter pt(128, 128);
   const Sdf box = Rect(P(16, 16), P(112, 112), 30);
-  pt.Fill([box](P p) { return std::abs(box(p)) - 6; }, C(255, 200, 30, 0.6f), 14);
-  pt.Fill([box](P p) { return std::abs(box(p)) - 5; }, C(255, 222, 70));
-  pt.Fill([box](P p) { return std::abs(box(p)) - 1.5f; }, C(255, 255, 255));
+  pt.Fill([box](P p) { return std::abs(box(p)) - 9; }, C(40, 20, 0, 0.45f), 10);  // a dark halo: reads on light panels
+  pt.Fill([box](P p) { return std::abs(box(p)) - 7; }, C(255, 196, 0));
+  pt.Fill([box](P p) { return std::abs(box(p)) - 2; }, C(255, 248, 200));
   return pt.Finish(52, 52);
 }
 

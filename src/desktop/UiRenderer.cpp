@@ -305,7 +305,7 @@ void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
   focused_ = nullptr;
   if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
   // A slow pulse, on run time so that it goes on while the game is paused.
-  focusPulse_ = 0.8f + 0.2f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
+  focusPulse_ = 0.9f + 0.1f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
   origin_ = Vec2(width, height) * 0.5f;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);

@@ -289,9 +289,10 @@ void Engine::ApplyDestroys() {
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (auto& [ownerRef, c] : comps) {
+    for (auto& queued : comps) {
+      Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
       // The component may have gone with its object already.
-      GameObject* owner = ownerRef.get();
+      GameObject* owner = queued.first.get();
       if (!owner) continue;
       auto& list = owner->components_;
       if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))

@@ -1,10 +1,10 @@
 #include "run/JsonTrace.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/DecimalText.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -88,11 +88,8 @@ void EmitOrdered(TraceSink* sink, std::string_view event, const nlohmann::ordere
 double CleanFloat(float v) {
   if (!std::isfinite(v)) return v;
   if (v == 0) return 0.0;  // no "-0.0" in the trace
-  char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return v;
-  *p = '\0';
-  return std::strtod(buf, nullptr);
+  // The double nearest the float's shortest decimal prints as that decimal.
+  return std::strtod(ShortestDecimal(v).c_str(), nullptr);
 }
 
 }  // namespace flume

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/DecimalText.h"
 #include "run/StrCat.h"
 
 namespace flume {
@@ -73,8 +73,10 @@ std::string_view NextWord(std::string_view& s) {
 bool ParseNumber(std::string_view w, double& out) {
   if (w.empty()) return false;
   if (w.front() == '+') w.remove_prefix(1);
-  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-  return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
+  const std::optional<double> v = ParseDecimal(w);
+  if (!v) return false;
+  out = *v;
+  return true;
 }
 
 std::string Quote(std::string_view w) { return StrCat({"'", w, "'"}); }

@@ -131,6 +131,7 @@ void BuildPause(LevelDialogs& out, GameObject* canvas, AudioSource* click) {
   pause->dialogOut = "dialog_out";
 
   resume->role = ButtonRole::Back;  // the back key resumes
+  resume->focusFirst = true;
   Bind(resume, pause, &PauseScript::ResumeClicked);
   Bind(restart, pause, &PauseScript::RestartClicked);
   Bind(home, pause, &PauseScript::MainMenuClicked);

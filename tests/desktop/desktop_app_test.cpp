@@ -183,7 +183,9 @@ TEST_F(DesktopAppTest, ArrowsAndAMouseDragLeanTheRider) {
   Run(0.6);
   EXPECT_TRUE(Constansts::isGamePaused);
   Key(SDLK_DOWN);
-  EXPECT_EQ(Focused(), "Restart");
+  EXPECT_EQ(Focused(), "Resume");
+  Key(SDLK_DOWN);
+  EXPECT_EQ(Focused(), "MainMenu");  // the row below, the button nearest across
   Key(SDLK_UP);
   EXPECT_EQ(Focused(), "Resume");
 }

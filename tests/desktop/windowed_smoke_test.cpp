@@ -1,0 +1,229 @@
+// The real windowed game on a virtual X display (Xvfb), played with xdotool
+// as a player would: a click on the sound button, keys through the menus
+// into a run, the window losing the focus (the run pauses), and the window's
+// close button (the settings are on disk, the run ends cleanly). There is no
+// window manager: the focus is handed over with xdotool, and the close
+// button's message is sent as a window manager sends it.
+
+#include <gtest/gtest.h>
+
+#if FLUME_HAVE_X11
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop_support.h"
+
+// Last: Xlib's macros (None, True, False, Bool) would reach into the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace flume::testing;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process; killed (if still running) when this goes away.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, std::vector<std::string> env, int stdoutFd = -1) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+      std::vector<char*> args;
+      for (std::string& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit code, or -1 when it has not ended within `seconds`.
+  int Wait(double seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+bool WaitFor(double seconds, const std::function<bool()>& done) {
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+std::vector<nlohmann::json> TraceLines(const fs::path& p) {
+  std::vector<nlohmann::json> out;
+  std::istringstream in(Slurp(p));
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded()) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+bool Traced(const fs::path& trace, const std::function<bool(const nlohmann::json&)>& match) {
+  for (const auto& j : TraceLines(trace))
+    if (match(j)) return true;
+  return false;
+}
+
+std::function<bool(const nlohmann::json&)> SceneLoaded(const std::string& name) {
+  return [name](const nlohmann::json& j) { return j.value("event", "") == "scene" && j.value("name", "") == name; };
+}
+
+class WindowedSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    dir_ = TempDir("xvfb");
+    // Xvfb picks a free display and writes its number once it is ready.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24",
+                                 "-nolisten", "tcp"},
+        std::vector<std::string>{});
+    close(fds[1]);
+    char buf[32] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    ASSERT_GT(n, 0) << "Xvfb did not start";
+    display_ = std::to_string(std::atoi(buf));
+    display_.insert(display_.begin(), ':');
+    x_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x_, nullptr);
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    game_.reset();
+    xvfb_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  int Xdotool(const std::string& args) {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+  }
+  // What a window manager sends when the player presses the window's close button.
+  void PressCloseButton(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, w, False, NoEventMask, &e);
+    XFlush(x_);
+  }
+
+  fs::path dir_;
+  std::string display_;
+  Display* x_ = nullptr;
+  std::unique_ptr<Child> xvfb_, game_;
+};
+
+TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
+  const fs::path settings = dir_ / "settings.json", trace = dir_ / "trace.jsonl";
+  WriteFile(settings, R"({"Help": 1})");
+  // The script only looks (a state line once the menu has run a while): the
+  // first frames of a window wait for the pictures to be made.
+  WriteFile(dir_ / "probe.txt", "at 1.5 dump\n");
+  game_ = std::make_unique<Child>(
+      std::vector<std::string>{FLUME_BINARY, "--scene", "MainMenu", "--settings", settings.string(), "--trace",
+                               trace.string(), "--seed", "3", "--script", (dir_ / "probe.txt").string()},
+      std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
+
+  // The window, found by its title, gets the focus the way a window manager would give it.
+  std::string id;
+  ASSERT_TRUE(WaitFor(20, [&] {
+    const auto out = dir_ / "window.txt";
+    std::system(("DISPLAY=" + display_ + " xdotool search --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
+    id = Slurp(out);
+    return !id.empty();
+  })) << "no window";
+  id = id.substr(0, id.find('\n'));
+  const Window window = std::stoul(id);
+  ASSERT_EQ(Xdotool("windowfocus --sync " + id), 0);
+
+  // A click on the sound button (canvas 300, -560 in the 540 x 960 window) turns sound off.
+  ASSERT_TRUE(WaitFor(30, [&] {
+    return Traced(trace, [](const nlohmann::json& j) { return j.value("event", "") == "state"; });
+  })) << "the menu does not run";
+  Xdotool("mousemove --window " + id + " 420 760 click 1");
+  EXPECT_TRUE(WaitFor(5, [&] {
+    return Traced(trace, [](const nlohmann::json& j) {
+      return j.value("event", "") == "setting" && j.value("key", "") == "Sfx" && j.value("value", -1) == 1;
+    });
+  })) << "the click did not reach the sound button";
+
+  // Keys: Return shows the focus on Play, Return again plays; then a rider is chosen.
+  Xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdotool("key Return");
+  ASSERT_TRUE(WaitFor(15, [&] { return Traced(trace, SceneLoaded("SelectionScene")); })) << "Return did not play";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdotool("key Return");
+  ASSERT_TRUE(WaitFor(15, [&] { return Traced(trace, SceneLoaded("Level")); })) << "no run started";
+
+  // Riding (4-s countdown and the camera's swing), then the focus goes elsewhere.
+  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  auto paused = [&] {
+    return Traced(trace, [](const nlohmann::json& j) {
+      return j.value("event", "") == "ads" && j.value("op", "") == "LogEvent" && j.contains("args") &&
+             j["args"] == nlohmann::json::array({"Paused"});
+    });
+  };
+  EXPECT_FALSE(paused());
+  XSetInputFocus(x_, DefaultRootWindow(x_), RevertToNone, CurrentTime);
+  XFlush(x_);
+  EXPECT_TRUE(WaitFor(5, paused)) << "losing the focus did not pause the run";
+
+  PressCloseButton(window);
+  EXPECT_EQ(game_->Wait(15), 0);
+  EXPECT_TRUE(Traced(trace, [](const nlohmann::json& j) {
+    return j.value("event", "") == "end" && j.value("reason", "") == "window closed";
+  }));
+  const auto stored = nlohmann::json::parse(Slurp(settings), nullptr, false);
+  ASSERT_FALSE(stored.is_discarded());
+  EXPECT_EQ(stored.value("Sfx", -1), 1);
+  EXPECT_EQ(stored.value("Character", -1), 0);
+}
+
+}  // namespace
+
+#endif  // FLUME_HAVE_X11
