@@ -1,8 +1,9 @@
 #include "desktop/Capture.h"
 
-#include <epoxy/gl.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "desktop/GlUtil.h"
 
 #include <algorithm>
 #include <cerrno>
