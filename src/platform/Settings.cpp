@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SettingsFile.h"
 
@@ -118,15 +117,5 @@ void SettingsStore::Flush() {
   }
   writeFailed_ = false;
 }
-
-namespace Settings {
-int32_t GetInt(std::string_view key, int32_t def) {
-  return Engine::Current().settings().GetInt(key, def);
-}
-void SetInt(std::string_view key, int32_t value) {
-  Engine::Current().settings().SetInt(key, value);
-  TraceEvent("setting", {{"key", std::string(key)}, {"value", value}});
-}
-}  // namespace Settings
 
 }  // namespace flume
