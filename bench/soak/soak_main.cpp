@@ -5,7 +5,7 @@
 // quits (a quit button) or gets stuck, it is launched again on the same
 // settings file, as a player would, and the soak goes on.
 //
-//   flume_soak --seed N --hours H [--from boot|level] [--dt SECONDS] [--settings FILE]
+//   flume_soak --seed N --hours H [--from boot|level] [--dt SECONDS] [--settings FILE] [--trace FILE]
 //
 // Prints one JSON line at the end: the figures and every stuck state seen.
 // Exit 0 when nothing was stuck, 3 when something was, 2 on a usage error.
@@ -22,6 +22,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "run/Session.h"
+#include "run/StateDump.h"
 #include "MonkeyPlayer.h"
 #include "StuckWatch.h"
 #include "standins/StandIns.h"
@@ -47,7 +48,7 @@ void RelaunchRunState() {
 }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "flume_soak: %s\nusage: flume_soak --seed N --hours H [--from boot|level] [--dt SECONDS] [--settings FILE]\n",
+  std::fprintf(stderr, "flume_soak: %s\nusage: flume_soak --seed N --hours H [--from boot|level] [--dt SECONDS] [--settings FILE] [--trace FILE]\n",
                why);
   return 2;
 }
@@ -55,6 +56,7 @@ int Usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AppOptions options;
   uint64_t seed = 1;
   double hours = 1;
   std::string from = "level";
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
       from = v;
       end = const_cast<char*>(v) + std::strlen(v);
       if (from != "boot" && from != "level") return Usage("--from is boot or level");
+    } else if (a == "--trace") {  // the first launch's trace, to look into a finding
+      options.tracePath = v;
+      end = const_cast<char*>(v) + std::strlen(v);
     } else if (a == "--settings") {
       settings = v;
       end = const_cast<char*>(v) + std::strlen(v);
@@ -90,7 +95,6 @@ int main(int argc, char** argv) {
   Debug::SetLogEnabled(false);
   InstallStandIns();  // the Android side and the ad network, as the game has them
 
-  AppOptions options;
   options.mode = RunMode::Headless;
   options.scene = from == "level" ? "Level" : "";
   options.seedGiven = true;
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
   while (frames < totalFrames) {
     RelaunchRunState();
     options.seed = seed + 1000003 * launches;  // each launch draws differently
+    if (launches > 0) options.tracePath.clear();
     ++launches;
     SessionError error;
     std::unique_ptr<Session> session = Session::Create(options, {}, &error);
@@ -127,7 +132,14 @@ int main(int argc, char** argv) {
     sceneLoads += watch.sceneLoads();
     runs += watch.runs();
     if (!why.empty()) {
+      // The whole scene as it stood, beside the settings file, for a look.
+      const std::string dumpFile = settings + ".stuck-" + std::to_string(stuck.size() + 1) + ".json";
+      if (FILE* f = std::fopen(dumpFile.c_str(), "w")) {
+        std::fprintf(f, "%s\n", BuildStateDump(engine, nullptr).dump(1).c_str());
+        std::fclose(f);
+      }
       stuck.push_back({{"what", why},
+                       {"dump", dumpFile},
                        {"launch", launches},
                        {"launchSeed", options.seed},
                        {"runSeconds", engine.time().unscaledTime},
