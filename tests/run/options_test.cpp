@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "run/Autopilot.h"
 #include "run/Options.h"
 #include "platform/Settings.h"
 
@@ -121,6 +122,26 @@ TEST(Options, RefusedValuesNameTheOptionAndItsRange) {
     EXPECT_EQ(first.rfind("flume: " + c.message, 0), 0u) << first;
     EXPECT_LT(first.size(), 120u) << first;
   }
+}
+
+TEST(Options, AutopilotWithAndWithoutWords) {
+  EXPECT_FALSE(Parse({}).options.autopilot);
+  Parsed bare = Parse({"--autopilot", "--headless"});
+  ASSERT_TRUE(bare.outcome.run) << bare.err;
+  EXPECT_TRUE(bare.options.autopilot);
+  EXPECT_EQ(bare.options.autopilotWords, "");
+  EXPECT_EQ(bare.options.mode, RunMode::Headless);
+  Parsed words = Parse({"--autopilot", "swipes,avoid,ride"});
+  ASSERT_TRUE(words.outcome.run) << words.err;
+  AutopilotSettings s;
+  ASSERT_TRUE(ParseAutopilotSettings(words.options.autopilotWords, &s, nullptr));
+  EXPECT_EQ(s.steer, SteerBy::Swipes);
+  EXPECT_EQ(s.powerups, PowerupChoice::Avoid);
+  EXPECT_FALSE(s.carryOn);
+  Parsed bad = Parse({"--autopilot", "swipes,fly"});
+  EXPECT_FALSE(bad.outcome.run);
+  EXPECT_EQ(bad.outcome.exitCode, 2);
+  EXPECT_NE(bad.err.find("unknown autopilot word 'fly'"), std::string::npos) << bad.err;
 }
 
 TEST(Options, HelpAndErrors) {
