@@ -57,6 +57,7 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
   AppOptions options;
+  std::string traceBase;
   uint64_t seed = 1;
   double hours = 1;
   std::string from = "level";
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
       from = v;
       end = const_cast<char*>(v) + std::strlen(v);
       if (from != "boot" && from != "level") return Usage("--from is boot or level");
-    } else if (a == "--trace") {  // the first launch's trace, to look into a finding
-      options.tracePath = v;
+    } else if (a == "--trace") {  // FILE-<launch>.jsonl for each launch, to look into a finding
+      traceBase = v;
       end = const_cast<char*>(v) + std::strlen(v);
     } else if (a == "--settings") {
       settings = v;
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   while (frames < totalFrames) {
     RelaunchRunState();
     options.seed = seed + 1000003 * launches;  // each launch draws differently
-    if (launches > 0) options.tracePath.clear();
+    if (!traceBase.empty()) options.tracePath = traceBase + "-" + std::to_string(launches + 1) + ".jsonl";
     ++launches;
     SessionError error;
     std::unique_ptr<Session> session = Session::Create(options, {}, &error);
