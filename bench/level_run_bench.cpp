@@ -37,6 +37,7 @@
 #include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "core/SwipeControl.h"
 #include "platform/Engine.h"
 #include "platform/TweenEngine.h"
@@ -158,7 +159,7 @@ void BM_LevelRun(benchmark::State& state) {
     }
     Engine& engine = session->engine();
     Debug::SetLogEnabled(false);  // as the game has it once the advert bridge has started
-    engine.settings().SetInt("Help", 1);  // the countdown, not the first-run help
+    engine.settings().SetInt(keys::kHelp, 1);  // the countdown, not the first-run help
     Steering steering(static_cast<uint32_t>(options.seed));
     std::vector<Sample> minutes;
     size_t mostObjects = 0, mostPatches = 0, mostPatchesAfterMinute1 = 0;
