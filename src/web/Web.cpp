@@ -30,8 +30,6 @@ namespace flume {
 
 namespace {
 
-// Longest frame time fed to the game (a stall, a slow first frame).
-constexpr double kMaxFrameSeconds = 0.1;
 constexpr const char* kSaveFolder = "/flume";
 constexpr const char* kCaptureFolder = "/captures";
 
@@ -59,7 +57,8 @@ class WebApp {
     std::string error;
     if (!window_.Open(kCaptureFolder, &error)) return Fail(error);
     std::string why;
-    if (!gamepads_.Start(&why)) Diagnostic("gamepads are not available: " + why);
+    // A page takes the gamepads only while it has the focus, as a window does.
+    if (!gamepads_.Start(false, &why)) Diagnostic("gamepads are not available: " + why);
     // The browser starts the sound on the first tap or key (SDL resumes it).
     if (audio_.Open()) backends_.audio = &audio_;
     backends_.capture = &window_.capture();
@@ -98,7 +97,8 @@ class WebApp {
     engine.SetInput(std::move(frame));
 
     const double now = web::Now();
-    double dt = std::clamp((now - last_) / 1000.0, 0.0, kMaxFrameSeconds);
+    // A stall becomes one step of the engine's longest frame, not one giant step.
+    double dt = std::clamp((now - last_) / 1000.0, 0.0, static_cast<double>(kMaxFrameSeconds));
     last_ = now;
     // The first frame, and the first after the page was hidden (no frames
     // run meanwhile), count as one ordinary frame.
