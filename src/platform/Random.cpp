@@ -1,7 +1,5 @@
 #include "platform/Random.h"
 
-#include "platform/Engine.h"
-
 namespace flume {
 
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {
@@ -15,14 +13,5 @@ float RandomGenerator::RangeFloat(float lo, float hi) {
   std::uniform_real_distribution<float> d(lo, hi);
   return d(gen_);
 }
-
-namespace Random {
-int Range(int minInclusive, int maxExclusive) {
-  return Engine::Current().random().Range(minInclusive, maxExclusive);
-}
-float Range(float minInclusive, float maxInclusive) {
-  return Engine::Current().random().RangeFloat(minInclusive, maxInclusive);
-}
-}  // namespace Random
 
 }  // namespace flume

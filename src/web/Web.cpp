@@ -59,7 +59,8 @@ class WebApp {
     std::string error;
     if (!window_.Open(kCaptureFolder, &error)) return Fail(error);
     std::string why;
-    if (!gamepads_.Start(&why)) Diagnostic("gamepads are not available: " + why);
+    // A page takes the gamepads only while it has the focus, as a window does.
+    if (!gamepads_.Start(false, &why)) Diagnostic("gamepads are not available: " + why);
     // The browser starts the sound on the first tap or key (SDL resumes it).
     if (audio_.Open()) backends_.audio = &audio_;
     backends_.capture = &window_.capture();
