@@ -1,8 +1,7 @@
 #pragma once
 // `flume --offscreen --bench-render`: 60 s of run time of the "Level" scene
 // (or --scene, --seconds) at the window's size, at the fixed frame time,
-// with the rider steered left, straight and right and kept invincible by
-// picking up Shield again every 5 s. Reports the frame time (the CPU time to
+// ridden by the runner's autopilot. Reports the frame time (the CPU time to
 // run the frame, build and submit its drawing and finish it on the GPU,
 // glFinish included) as median, 99th percentile and maximum beside this
 // machine's floor measured in the same window before and after the run, the
