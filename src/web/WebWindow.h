@@ -40,7 +40,6 @@ class WebWindow {
   SDL_GLContext gl_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
-  DrawListBuilder drawList_;
   std::unique_ptr<PngCapture> capture_;
   DrawListBuilder drawList_;
   RenderStats sceneStats_;
