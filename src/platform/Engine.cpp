@@ -534,6 +534,7 @@ void Engine::Frame(float unscaledDt) {
   focus_.Route(input_);
   RunStarts();
   physics_->Step(time_.deltaTime);
+  RunStarts();  // what the trigger callbacks made starts before every-frame callbacks see it
   RunUpdates();
   ResumeSequences();
   AdvanceMovers();
