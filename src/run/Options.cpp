@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -201,6 +203,23 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
             return ParseAutopilotSettings(words, &s, &error) ? std::string() : error;
           });
   app.add_flag("--bench-render", out.benchRender, "Measure the renderer (offscreen)");
+  app.add_option("--bench-csv", out.benchCsvPath, "Write --bench-render's per-frame figures here as CSV")
+      ->type_name("FILE");
+  std::string renderScale = "auto";
+  app.add_option("--render-scale", renderScale,
+                 "Resolution of the 3D view against the window's: auto, or fixed from 0.5 to 1")
+      ->type_name("auto|S")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "auto") return {};
+        try {
+          size_t used = 0;
+          const double s = std::stod(v, &used);
+          if (used == v.size() && s >= kMinRenderScale && s <= 1) return {};
+        } catch (const std::exception&) {
+        }
+        return "must be auto or a number from 0.5 to 1";
+      })
+      ->capture_default_str();
   app.add_option("--capture-dir", out.captureDir, "Directory for captured frames")->type_name("DIR");
   app.add_option("--android", out.android, "Android side: none or simulated")
       ->check(CLI::IsMember({"none", "simulated"}))
@@ -216,6 +235,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
 
   try {
     app.parse(argc, argv);
+    out.renderScale = renderScale == "auto" ? 0 : std::stod(renderScale);
   } catch (const CLI::CallForHelp&) {
     out_stream << app.help();
     return {false, 0};

@@ -43,6 +43,8 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.storePlatform, "");
   EXPECT_EQ(o.adNetwork, "ok");
   EXPECT_FALSE(o.benchRender);
+  EXPECT_EQ(o.benchCsvPath, "");
+  EXPECT_EQ(o.renderScale, 0);  // the front end chooses
   EXPECT_EQ(o.width, 0);
   EXPECT_EQ(o.height, 0);
 }
@@ -51,7 +53,8 @@ TEST(Options, EveryOptionReachesTheStruct) {
   Parsed p = Parse({"--offscreen", "--seed", "18446744073709551615", "--dt", "0.02", "--frames", "9",
                     "--scene", "Level", "--settings", "s.json", "--script", "r.txt", "--trace", "-",
                     "--bench-render", "--capture-dir", "shots", "--android", "none",
-                    "--store-platform", "OPPO", "--ad-network", "fail", "--width", "540", "--height", "960"});
+                    "--store-platform", "OPPO", "--ad-network", "fail", "--width", "540", "--height", "960",
+                    "--bench-csv", "frames.csv", "--render-scale", "0.75"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   const AppOptions& o = p.options;
   EXPECT_EQ(o.mode, RunMode::Offscreen);
@@ -70,6 +73,10 @@ TEST(Options, EveryOptionReachesTheStruct) {
   EXPECT_EQ(o.adNetwork, "fail");
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
+  EXPECT_EQ(o.benchCsvPath, "frames.csv");
+  EXPECT_DOUBLE_EQ(o.renderScale, 0.75);
+  EXPECT_EQ(Parse({"--render-scale", "1"}).options.renderScale, 1);
+  EXPECT_EQ(Parse({"--render-scale", "auto"}).options.renderScale, 0);
 
   EXPECT_EQ(Parse({"--headless", "--seed", "0"}).options.mode, RunMode::Headless);
   EXPECT_TRUE(Parse({"--headless", "--seed", "0"}).options.seedGiven);
@@ -153,7 +160,8 @@ TEST(Options, HelpAndErrors) {
   for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
            {"--nope"}, {"extra"}, {"--dt", "-1"}, {"--frames", "0"}, {"--seconds", "x"},
            {"--store-platform", "HUAWEI"}, {"--ad-network", "maybe"}, {"--windowed", "--offscreen"},
-           {"--width", "0"}}) {
+           {"--width", "0"}, {"--render-scale", "0.4"}, {"--render-scale", "1.5"},
+           {"--render-scale", "0.8x"}, {"--render-scale", "fast"}}) {
     Parsed p = Parse(bad);
     EXPECT_FALSE(p.outcome.run) << bad[0];
     EXPECT_EQ(p.outcome.exitCode, 2) << bad[0];
