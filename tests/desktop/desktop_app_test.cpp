@@ -288,7 +288,7 @@ TEST_F(DesktopAppTest, AGamepadPluggedInWalksTheMenusAndRides) {
   Run(0.1);
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
   Run(0.1);
-  EXPECT_EQ(Focused(), "Like");
+  EXPECT_EQ(Focused(), "RateUs");  // Like leads nowhere without a phone side: skipped
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
   Run(0.1);
   press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
