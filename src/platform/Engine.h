@@ -44,6 +44,7 @@ class TweenEngine;
 struct EngineConfig {
   uint64_t seed = 0;
   std::string settingsPath;  // empty: settings live in memory only
+  std::vector<std::string> settingKeys;  // the keys the game uses, kept from any file
   AudioBackend* audio = nullptr;
   CaptureBackend* capture = nullptr;
   TraceSink* trace = nullptr;

@@ -81,6 +81,54 @@ TEST(Options, EveryOptionReachesTheStruct) {
   EXPECT_EQ(Parse({"--headless", "--seed", "0"}).options.mode, RunMode::Headless);
   EXPECT_TRUE(Parse({"--headless", "--seed", "0"}).options.seedGiven);
   EXPECT_DOUBLE_EQ(Parse({"--seconds", "2.5"}).options.seconds, 2.5);
+  // The help shows the default frame time as a fraction, so one is accepted.
+  EXPECT_DOUBLE_EQ(Parse({"--dt", "1/30"}).options.dt, 1.0 / 30);
+  EXPECT_DOUBLE_EQ(Parse({"--dt", "2.5e-2"}).options.dt, 0.025);
+}
+
+// Values the docs rule out are refused with a short message that names the
+// option and what it takes; text that is no number is called so.
+TEST(Options, RefusedValuesNameTheOptionAndItsRange) {
+  const std::string dtRule = "--dt must be a positive number of seconds, e.g. 0.016 or 1/60";
+  const std::string seedRule = "--seed must be a whole number from 0 to 18446744073709551615";
+  const std::string framesRule = "--frames must be a whole number from 1 to 18446744073709551615";
+  const std::string secondsRule = "--seconds must be a positive number of seconds";
+  struct Case {
+    std::vector<const char*> args;
+    std::string message;  // the first line of stderr starts with "flume: " and this
+  } cases[] = {
+      {{"--dt", "nan"}, "--dt: \"nan\" is not a number; " + dtRule},
+      {{"--dt", "fast"}, "--dt: \"fast\" is not a number; " + dtRule},
+      {{"--dt", "0"}, dtRule + " (not \"0\")"},
+      {{"--dt", "-1"}, dtRule},
+      {{"--dt", "1e999"}, dtRule},
+      {{"--dt", "1/0"}, dtRule},
+      {{"--dt", "0x10"}, "--dt: \"0x10\" is not a number"},
+      {{"--dt", " 1"}, "--dt: \" 1\" is not a number"},
+      {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number; " + secondsRule},
+      {{"--seconds", "0"}, secondsRule},
+      {{"--seed", "-1"}, seedRule + " (not \"-1\")"},
+      {{"--seed", "18446744073709551616"}, seedRule},
+      {{"--seed", "1.5"}, seedRule},
+      {{"--seed", "fast"}, "--seed: \"fast\" is not a number; " + seedRule},
+      {{"--frames", "18446744073709551616"}, framesRule},
+      {{"--frames", "0"}, framesRule},
+      {{"--width", "0"}, "--width must be a whole number of pixels from 1 to 16384"},
+      {{"--height", "100000"}, "--height must be a whole number of pixels from 1 to 16384"},
+      {{"--script", "."}, "--script: \".\" is a directory, not a script file"},
+      {{"--script", ""}, "--script needs a file name"},
+      {{"--scene", ""}, "--scene needs a scene name"},
+      {{"--settings", ""}, "--settings needs a file name"},
+      {{"--trace", ""}, "--trace needs a file name, or - for stdout"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.outcome.run) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(p.outcome.exitCode, 2) << c.args[0] << " " << c.args[1];
+    const std::string first = p.err.substr(0, p.err.find('\n'));
+    EXPECT_EQ(first.rfind("flume: " + c.message, 0), 0u) << first;
+    EXPECT_LT(first.size(), 120u) << first;
+  }
 }
 
 TEST(Options, AutopilotWithAndWithoutWords) {
