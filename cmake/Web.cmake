@@ -36,8 +36,10 @@ find_path(FLUME_WEB_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2 REQUIRED
 add_library(flume_web_deps INTERFACE)
 target_include_directories(flume_web_deps SYSTEM INTERFACE ${FLUME_WEB_SDL2_INCLUDE} ${FLUME_WEB_FREETYPE_INCLUDE})
 target_link_libraries(flume_web_deps INTERFACE ${FLUME_WEB_SDL2_MIXER} ${FLUME_WEB_SDL2} ${FLUME_WEB_FREETYPE})
+# Through a file: the names' "$" does not survive the link command's quoting.
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(flume_web_deps INTERFACE
-  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]")
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json")
 
 # `flume` (main.cpp without a desktop front end) run by node: the real file
 # system (--settings, --script, --trace paths as on the desktop) and an exit code.

@@ -1,3 +1,4 @@
+#include "ads/AdMessages.h"
 #include "ads/AdsManager.h"
 
 namespace flume {
@@ -12,9 +13,9 @@ void AdsManager::Report(const char* op, std::vector<std::string> args) {
 }
 
 const MessageTable& AdsManager::Messages() const {
-  static const MessageTable t{On("OnFBBannerFailed", &AdsManager::OnFBBannerFailed),
-                              On("BannerLoaded", &AdsManager::BannerLoaded),
-                              On("OnInterstitialFailed", &AdsManager::OnInterstitialFailed)};
+  static const MessageTable t{On(messages::kBannerFailed, &AdsManager::OnFBBannerFailed),
+                              On(messages::kBannerLoaded, &AdsManager::BannerLoaded),
+                              On(messages::kInterstitialFailed, &AdsManager::OnInterstitialFailed)};
   return t;
 }
 

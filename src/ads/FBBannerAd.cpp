@@ -1,3 +1,4 @@
+#include "ads/AdMessages.h"
 #include "ads/FBBannerAd.h"
 
 namespace flume {
@@ -20,11 +21,11 @@ void FBBannerAd::LoadBanner() {
     Debug::Log("Ad view loaded.");
     view->Show(AdPosition::Top);
     isAdLoaded = true;
-    Objects::SendMessage(&gameObject(), "BannerLoaded");
+    Objects::SendMessage(&gameObject(), messages::kBannerLoaded);
   };
   view->onFailed = [this](const std::string& error) {
     Debug::Log("Ad view failed to load with error: " + error);
-    Objects::SendMessage(&gameObject(), "OnFBBannerFailed");
+    Objects::SendMessage(&gameObject(), messages::kBannerFailed);
   };
   view->onImpression = [] { Debug::Log("Ad view logged impression."); };
   view->onClicked = [] { Debug::Log("Ad view clicked."); };

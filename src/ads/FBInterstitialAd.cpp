@@ -1,3 +1,4 @@
+#include "ads/AdMessages.h"
 #include "ads/FBInterstitialAd.h"
 
 namespace flume {
@@ -23,7 +24,7 @@ void FBInterstitialAd::LoadInterstitial() {
   };
   ad->onFailed = [this](const std::string& error) {
     Debug::Log("Interstitial ad failed to load with error: " + error);
-    Objects::SendMessage(&gameObject(), "OnInterstitialFailed");
+    Objects::SendMessage(&gameObject(), messages::kInterstitialFailed);
   };
   ad->onImpression = [] { Debug::Log("Interstitial ad logged impression."); };
   ad->onClicked = [] { Debug::Log("Interstitial ad clicked."); };
@@ -36,7 +37,7 @@ void FBInterstitialAd::LoadInterstitial() {
 
 void FBInterstitialAd::ShowInterstitial() {
   if (!isLoaded) {
-    Objects::SendMessage(&gameObject(), "FBInterstitialFailed");
+    Objects::SendMessage(&gameObject(), messages::kInterstitialNotLoaded);
     return;
   }
   if (interstitialAd) interstitialAd->Show();

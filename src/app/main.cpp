@@ -1,5 +1,6 @@
 // flume: the game. --headless runs it with no window and no audio device;
-// --offscreen and --windowed (the default) go to the desktop front end.
+// --offscreen and --windowed (the default) go to the desktop front end, or
+// in the browser build to the page's canvas.
 
 #include <iostream>
 
@@ -11,6 +12,9 @@
 #ifdef FLUME_HAVE_DESKTOP
 #include "desktop/Desktop.h"
 #endif
+#ifdef FLUME_HAVE_WEB
+#include "web/Web.h"
+#endif
 
 int main(int argc, char** argv) {
   flume::AppOptions options;
@@ -21,7 +25,9 @@ int main(int argc, char** argv) {
   flume::InstallStandIns();  // the Android side and the ad network
 
   if (options.mode == flume::RunMode::Headless) return flume::RunHeadless(options);
-#ifdef FLUME_HAVE_DESKTOP
+#if defined(FLUME_HAVE_WEB)
+  return flume::RunWeb(options);
+#elif defined(FLUME_HAVE_DESKTOP)
   return flume::RunDesktop(options);
 #else
   std::cerr << "flume: this build has no desktop front end (SDL2, SDL2_mixer, libepoxy, FreeType "

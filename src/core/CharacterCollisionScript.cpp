@@ -7,6 +7,7 @@
 #include "core/Constansts.h"
 #include "core/FollowScript.h"
 #include "core/GameManagerScript.h"
+#include "core/Messages.h"
 #include "core/PowerupHandlerScript.h"
 #include "core/StoredSettings.h"
 
@@ -35,7 +36,7 @@ AudioSource* GamePlaySound() {
 }  // namespace
 
 const MessageTable& CharacterCollisionScript::Messages() const {
-  static const MessageTable t{On("ContinueFromCrash", &CharacterCollisionScript::ContinueFromCrash)};
+  static const MessageTable t{On(messages::kContinueFromCrash, &CharacterCollisionScript::ContinueFromCrash)};
   return t;
 }
 
@@ -90,7 +91,7 @@ void CharacterCollisionScript::OnTriggerEnter(GameObject& other) {
       ThrowHurdle(other);
     } else {
       collidedHurdle = &other;
-      if (_pathMover) _pathMover->Pause(0);
+      if (Wired(_pathMover, *this, "_pathMover")) _pathMover->Pause(0);
       ShowCrash(other);
     }
     return;
@@ -99,7 +100,7 @@ void CharacterCollisionScript::OnTriggerEnter(GameObject& other) {
     const std::string powerName = name;
     if (SoundOn())
       if (auto* s = other.GetComponent<AudioSource>()) s->Play();
-    if (powerupHandler) powerupHandler->PowerupCollected(powerName);
+    if (Wired(powerupHandler, *this, "powerupHandler")) powerupHandler->PowerupCollected(powerName);
   }
 }
 
@@ -164,7 +165,7 @@ void CharacterCollisionScript::ThrowHurdle(GameObject& hurdle) {
 void CharacterCollisionScript::ShowCrash(GameObject& hurdle) {
   if (Constansts::isCrashed) return;
   Show(particles, false);
-  if (powerupHandler) powerupHandler->Crashed();
+  if (Wired(powerupHandler, *this, "powerupHandler")) powerupHandler->Crashed();
   if (SoundOn() && _audioSource) _audioSource->PlayOneShot(crashAudio);
   Debug::Log("Death 角色死亡");
   if (character)
@@ -197,7 +198,7 @@ void CharacterCollisionScript::ContinueFromCrash() {
   if (collidedHurdle) Objects::Destroy(collidedHurdle.get());
   Show(particles, true);
   if (auto* input = gameObject().GetComponent<CharacterInputScript>()) input->Reset();
-  if (_pathMover) _pathMover->Resume();
+  if (Wired(_pathMover, *this, "_pathMover")) _pathMover->Resume();
   Constansts::isGameOver = false;
   Constansts::isCrashed = false;
   Constansts::isNeutral = false;

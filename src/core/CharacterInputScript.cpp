@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Constansts.h"
+#include "core/Messages.h"
 
 namespace flume {
 
@@ -18,10 +19,10 @@ void FlattenRoll(Transform& t) {
 }  // namespace
 
 const MessageTable& CharacterInputScript::Messages() const {
-  static const MessageTable t{On("RunCharacter", &CharacterInputScript::RunCharacter),
-                              On("ChangeCamera", &CharacterInputScript::ChangeCamera),
-                              On("PausePathMove", &CharacterInputScript::PausePathMove),
-                              On("ResumePathMove", &CharacterInputScript::ResumePathMove)};
+  static const MessageTable t{On(messages::kRunCharacter, &CharacterInputScript::RunCharacter),
+                              On(messages::kChangeCamera, &CharacterInputScript::ChangeCamera),
+                              On(messages::kPausePathMove, &CharacterInputScript::PausePathMove),
+                              On(messages::kResumePathMove, &CharacterInputScript::ResumePathMove)};
   return t;
 }
 
@@ -138,15 +139,15 @@ void CharacterInputScript::RunCharacter() {
 
 Sequence CharacterInputScript::StartSliding() {
   co_await Wait(kStartDelay);
-  if (_pathMover) _pathMover->StartMoving();
+  if (Wired(_pathMover, *this, "_pathMover")) _pathMover->StartMoving();
 }
 
 void CharacterInputScript::PausePathMove() {
-  if (_pathMover) _pathMover->Pause(0);
+  if (Wired(_pathMover, *this, "_pathMover")) _pathMover->Pause(0);
 }
 
 void CharacterInputScript::ResumePathMove() {
-  if (_pathMover) _pathMover->Resume();
+  if (Wired(_pathMover, *this, "_pathMover")) _pathMover->Resume();
 }
 
 float CharacterInputScript::GetSpeed() const { return _pathMover ? _pathMover->GetSpeed() : 0.0f; }

@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/Messages.h"
 #include "core/ScoreScript.h"
 #include "core/SlideScript.h"
 #include "core/StoredSettings.h"
@@ -79,10 +80,10 @@ Sequence GameManagerScript::StartGame(float delay) {
   }
   co_await Wait(kCameraSeconds);
   Constansts::isGameStarted = true;
-  Objects::SendMessage(character.get(), "RunCharacter");
+  Objects::SendMessage(character.get(), messages::kRunCharacter);
 }
 
-void GameManagerScript::ChangeCamera() { Objects::SendMessage(character.get(), "ChangeCamera"); }
+void GameManagerScript::ChangeCamera() { Objects::SendMessage(character.get(), messages::kChangeCamera); }
 
 int32_t GameManagerScript::GetRandomNumber() {
   int32_t index;

@@ -25,7 +25,7 @@ void PowerupHandlerScript::PowerupCollected(const std::string& powerName) {
     }
     Show(flashPowerTimer, true);
     isFlash = true;
-    if (_pathMover) _pathMover->ChangeSpeed(kFlashSpeed);
+    if (Wired(_pathMover, *this, "_pathMover")) _pathMover->ChangeSpeed(kFlashSpeed);
     Show(flashModel, true);
     flashSequence = StartSequence(FlashTimer());
   } else if (Contains(powerName, "Magnet")) {
@@ -56,7 +56,7 @@ void PowerupHandlerScript::Crashed() {
   if (isFlash) {
     Show(flashPowerTimer, false);
     flashSequence.Stop();
-    if (_pathMover) _pathMover->ChangeSpeed(origionalSpeed);
+    if (Wired(_pathMover, *this, "_pathMover")) _pathMover->ChangeSpeed(origionalSpeed);
     isFlash = false;
   } else if (isMagnet) {
     Show(magnetPowerTimer, false);
@@ -79,7 +79,7 @@ Sequence PowerupHandlerScript::FlashTimer() {
   Show(flashPowerTimer, false);
   isFlash = false;
   Show(flashModel, false);
-  if (_pathMover) _pathMover->ChangeSpeed(origionalSpeed);
+  if (Wired(_pathMover, *this, "_pathMover")) _pathMover->ChangeSpeed(origionalSpeed);
 }
 
 Sequence PowerupHandlerScript::MagnetTimer() {

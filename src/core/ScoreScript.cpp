@@ -6,6 +6,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "core/Messages.h"
 #include "core/StoredSettings.h"
 
 namespace flume {
@@ -19,7 +20,7 @@ int32_t ScoreScript::Shown(float value) {
 
 void ScoreScript::Start() {
   highScore = StoredBest();
-  if (highScoreText) highScoreText->text = std::to_string(highScore);
+  if (Wired(highScoreText, *this, "highScoreText")) highScoreText->text = std::to_string(highScore);
 }
 
 void ScoreScript::Update() {
@@ -28,10 +29,10 @@ void ScoreScript::Update() {
   const float speed = characterInputManager ? characterInputManager->GetSpeed() : 0.0f;
   const float s = std::clamp(speed, 0.0f, kMaxCountedSpeed);
   score += s * (scoreIncFactor * Time::deltaTime());
-  if (scoreText) scoreText->text = Format(score);
+  if (Wired(scoreText, *this, "scoreText")) scoreText->text = Format(score);
 
   if (score > static_cast<float>(highScore)) {
-    if (highScoreText) highScoreText->text = Format(score);
+    if (Wired(highScoreText, *this, "highScoreText")) highScoreText->text = Format(score);
     // A first run (no best yet) beats nothing worth a badge.
     if (highScoreImage && !highScoreImage->activeSelf() && highScore > 0) highScoreImage->SetActive(true);
   }
@@ -39,9 +40,9 @@ void ScoreScript::Update() {
   if (Input::GetKeyDown("escape") && pauseDialog && !Constansts::isGameOver) {
     if (!pauseDialog->activeSelf()) {
       pauseDialog->SetActive(true);
-      Objects::SendMessage(pauseDialog.get(), "PauseClicked");
+      Objects::SendMessage(pauseDialog.get(), messages::kPauseClicked);
     } else {
-      Objects::SendMessage(pauseDialog.get(), "ResumeClicked");
+      Objects::SendMessage(pauseDialog.get(), messages::kResumeClicked);
     }
   }
 }

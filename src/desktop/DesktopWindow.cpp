@@ -1,6 +1,6 @@
 #include "desktop/DesktopWindow.h"
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <vector>
 
@@ -74,9 +74,14 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   if (!offscreen_ && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return fail(1, noDisplay);
 
+#ifdef FLUME_GLES_ONLY
+  gles_ = true;
+#endif
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles_ ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  // An opaque back buffer: a browser would otherwise blend the canvas with the page.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -89,7 +94,9 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   window_ = SDL_CreateWindow("Flume", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) return fail(1, std::string("cannot open a window: ") + SDL_GetError());
   gl_ = SDL_GL_CreateContext(window_);
-  if (!gl_) return fail(1, std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
+  if (!gl_)
+    return fail(1, std::string("cannot get an ") + (gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
+                       " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(0);
 
@@ -107,8 +114,9 @@ void DesktopWindow::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_
 void DesktopWindow::Render(Engine& engine) {
   int w = 0, h = 0;
   DrawableSize(&w, &h);
-  scene_->Render(engine, w, h, sceneStats_);
-  ui_->Render(engine, w, h, uiStats_);
+  const DrawList& list = drawList_.Build(engine, w, h);
+  scene_->Render(list, engine.assets(), w, h, sceneStats_);
+  ui_->Render(list, engine.assets(), w, h, uiStats_);
   if (capture_->pending()) capture_->WritePending(w, h);
 }
 

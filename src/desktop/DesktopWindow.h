@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2 window (or, for --offscreen, a window of SDL's offscreen video
 // driver, which renders through EGL without a display) with its OpenGL 3.3
-// core context, the renderers and the screen capture. Both the play loop and
+// core context (OpenGL ES 3.0 in a browser or on a phone), the renderers and
+// the screen capture. Both the play loop and
 // the render benchmark open one.
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "desktop/Capture.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/UiRenderer.h"
+#include "platform/Engine.h"
 
 namespace flume {
 
@@ -25,6 +27,11 @@ class DesktopWindow {
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Asks Open for an OpenGL ES 3.0 context instead of OpenGL 3.3 core: the
+  // context of browsers and phones, which always get it.
+  void PreferGles(bool gles) { gles_ = gles; }
+  bool gles() const { return gles_; }
 
   // Opens the window and GL; on failure returns false with the process exit
   // code and a message for the player (without the "flume: " prefix).
@@ -51,9 +58,11 @@ class DesktopWindow {
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   bool offscreen_ = false;
+  bool gles_ = false;
   bool sdlStarted_ = false;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
+  DrawListBuilder drawList_;
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;

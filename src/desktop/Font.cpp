@@ -1,12 +1,19 @@
 #include "desktop/Font.h"
 
+// Browsers and phones have no fontconfig: they use the embedded font alone.
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+#define FLUME_FONTCONFIG 0
+#else
+#define FLUME_FONTCONFIG 1
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/EmbeddedFont.h"
 #include "platform/Log.h"
 
 namespace flume {
@@ -18,6 +25,7 @@ struct FontAtlas::Face {
 
 namespace {
 
+#if FLUME_FONTCONFIG
 std::string Match(const char* pattern, bool wantBold) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return {};
@@ -39,6 +47,7 @@ std::string Match(const char* pattern, bool wantBold) {
   FcConfigDestroy(config);
   return path;
 }
+#endif
 
 constexpr int kBuckets[] = {10, 14, 18, 22, 26, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 200};
 
@@ -55,16 +64,13 @@ FontAtlas::~FontAtlas() {
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool FontAtlas::Init(std::string* error) {
+bool FontAtlas::Init(std::string* error, FontSource source) {
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) {
     if (error) *error = "FreeType could not start";
     return false;
   }
   library_ = lib;
-  regularPath_ = Match("DejaVu Sans:style=Book", false);
-  boldPath_ = Match("DejaVu Sans:style=Bold", true);
-  if (regularPath_.empty()) regularPath_ = Match("sans-serif", false);
   auto open = [&](const std::string& path) -> Face* {
     if (path.empty()) return nullptr;
     FT_Face face = nullptr;
@@ -73,10 +79,40 @@ bool FontAtlas::Init(std::string* error) {
     f->face = face;
     return f;
   };
-  regular_ = open(regularPath_);
-  bold_ = open(boldPath_);
+  auto openEmbedded = [&](bool bold) -> Face* {
+    const std::span<const unsigned char> data = EmbeddedFont(bold);
+    FT_Face face = nullptr;
+    // FreeType reads the bytes in place: they live as long as the program.
+    if (data.empty() ||
+        FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), 0, &face) != 0)
+      return nullptr;
+    auto* f = new Face;
+    f->face = face;
+    return f;
+  };
+#if FLUME_FONTCONFIG
+  if (source == FontSource::SystemThenEmbedded) {
+    regularPath_ = Match("DejaVu Sans:style=Book", false);
+    boldPath_ = Match("DejaVu Sans:style=Bold", true);
+    if (regularPath_.empty()) regularPath_ = Match("sans-serif", false);
+    regular_ = open(regularPath_);
+    bold_ = open(boldPath_);
+  }
+#else
+  (void)source;
+  (void)open;
+#endif
   if (!regular_) {
-    if (error) *error = "no font found through fontconfig (install fonts-dejavu-core)";
+    // Both faces from the same source, so that bold matches its regular.
+    if (bold_) FT_Done_Face(bold_->face);
+    delete bold_;
+    regular_ = openEmbedded(false);
+    bold_ = openEmbedded(true);
+    regularPath_ = regular_ ? kEmbeddedRegularName : "";
+    boldPath_ = bold_ ? kEmbeddedBoldName : "";
+  }
+  if (!regular_) {
+    if (error) *error = "no font: fontconfig found none and this build embeds none (install fonts-dejavu-core)";
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs for the UI's text: DejaVu Sans (regular and bold), found through
-// fontconfig and rasterised with FreeType into one 8-bit atlas, a few pixel
+// fontconfig or, where there is none (browsers, phones) or it finds nothing,
+// the copy embedded in the binary; rasterised with FreeType into one 8-bit atlas, a few pixel
 // sizes at a time. Text asks for any size; glyphs come from the nearest
 // larger cached size and are scaled down, which keeps them sharp.
 
@@ -20,9 +21,17 @@ struct GlyphInfo {
   float bearingX = 0, bearingY = 0, advance = 0;
 };
 
+enum class FontSource {
+  SystemThenEmbedded,  // fontconfig first (desktop builds), then the embedded copy
+  Embedded,
+};
+
 class FontAtlas {
  public:
   static constexpr int kAtlasSize = 1024;
+  // What regularPath() and boldPath() say for the embedded faces.
+  static constexpr const char* kEmbeddedRegularName = "(embedded) DejaVuSans.ttf";
+  static constexpr const char* kEmbeddedBoldName = "(embedded) DejaVuSans-Bold.ttf";
 
   FontAtlas();
   ~FontAtlas();
@@ -30,7 +39,7 @@ class FontAtlas {
   FontAtlas& operator=(const FontAtlas&) = delete;
 
   // Finds and opens the fonts; false with *error when none can be had.
-  bool Init(std::string* error);
+  bool Init(std::string* error, FontSource source = FontSource::SystemThenEmbedded);
   bool ready() const { return regular_ != nullptr; }
   const std::string& regularPath() const { return regularPath_; }
   const std::string& boldPath() const { return boldPath_; }

@@ -1,5 +1,6 @@
 #include "desktop/GlUtil.h"
 
+#include <cstring>
 #include <vector>
 
 namespace flume::gl {
@@ -7,7 +8,8 @@ namespace flume::gl {
 namespace {
 GLuint Compile(GLenum kind, const char* src, std::string* error) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[] = {ShaderPreamble(ContextIsEs()), src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -21,6 +23,21 @@ GLuint Compile(GLenum kind, const char* src, std::string* error) {
   return s;
 }
 }  // namespace
+
+bool ContextIsEs() {
+#ifdef FLUME_GLES_ONLY
+  return true;
+#else
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return version && std::strncmp(version, "OpenGL ES", 9) == 0;
+#endif
+}
+
+const char* ShaderPreamble(bool es) {
+  // ES fragment shaders have no default float precision; highp keeps the
+  // fog and lighting the same as on the desktop.
+  return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
 
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);

@@ -1,6 +1,6 @@
 #include "desktop/RenderBench.h"
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop/GlUtil.h"
+#include "platform/Log.h"
 
 namespace flume {
 
@@ -12,8 +13,7 @@ namespace {
 
 // Lighting and fog are worked out per vertex: the meshes are low-poly with
 // smooth-enough normals, and a software rasteriser spends its time per pixel.
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -51,8 +51,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec2 vUv;
+const char* kMeshFs = R"(in vec2 vUv;
 in vec4 vTint;
 in float vFog;
 uniform vec4 uColor;
@@ -68,8 +67,7 @@ void main() {
 // The sky: a dome of directions round the camera, drawn at the far plane
 // behind everything; its gradient is worked out per vertex (by elevation),
 // so a pixel of sky costs no more than an interpolated colour.
-const char* kSkyVs = R"(#version 330 core
-layout(location = 0) in vec3 aDir;
+const char* kSkyVs = R"(layout(location = 0) in vec3 aDir;
 uniform mat4 uViewRotProj;  // projection x the camera's rotation alone
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -83,8 +81,7 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
-in vec3 vColor;
+const char* kSkyFs = R"(in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
@@ -199,15 +196,9 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
       continue;
     idx.insert(idx.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
   }
+  bound_.mesh = nullptr;  // the upload below leaves no mesh bound
   GpuMesh g;
   g.source = mesh;
-  Vec3 lo(m.positions[0]), hi(m.positions[0]);
-  for (const Vec3& p : m.positions) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  g.center = (lo + hi) * 0.5f;
-  for (const Vec3& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.center));
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
@@ -253,46 +244,6 @@ void SceneRenderer::SweepMeshes() {
   }
 }
 
-void SceneRenderer::Collect(GameObject& obj, const Mat4& view) {
-  if (!obj.activeInHierarchy() || obj.destroyRequested()) return;
-  for (const auto& c : obj.components()) {
-    Component* comp = c.get();
-    if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
-      if (!r->enabled || !r->mesh) continue;
-      const GpuMesh* g = MeshFor(r->mesh);
-      if (!g || g->indexCount == 0) continue;
-      const Mat4& model = obj.transform().localToWorld();
-      // Skip what lies wholly outside the view.
-      const Vec3 centre = Vec3(model * Vec4(g->center, 1));
-      const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                    glm::length(Vec3(model[2]))});
-      const float radius = g->radius * scale;
-      bool outside = false;
-      for (const Vec4& plane : frustum_)
-        if (glm::dot(Vec3(plane), centre) + plane.w < -radius) {
-          outside = true;
-          break;
-        }
-      const float depth = (view * Vec4(centre, 1)).z;
-      // Far-off coins, rocks and fronds that would cover less than a pixel
-      // cost the software renderer their triangles and show nothing.
-      if (!outside && depth > radius && radius * pixelsPerUnitAtDepthOne_ < 0.75f * depth)
-        outside = true;
-      if (outside) {
-        ++culled_;
-        continue;
-      }
-      for (const Material& m : r->materials) {
-        if (m.color.w <= 0.001f && m.transparent) continue;
-        (m.transparent ? transparent_ : opaque_).push_back(Draw{&m, g, model, depth});
-      }
-    } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
-      lights_.push_back(l);
-    }
-  }
-  for (GameObject* ch : obj.children()) Collect(*ch, view);
-}
-
 void SceneRenderer::DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env) {
   glUseProgram(skyProgram_);
   glUniformMatrix4fv(sky_.viewRotProj, 1, GL_FALSE, &viewRotProj[0][0]);
@@ -307,135 +258,31 @@ void SceneRenderer::DrawSky(const Mat4& viewRotProj, const RenderEnvironment& en
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
+void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, int width, int height,
+                           RenderStats& stats) {
   stats = {};
-  glViewport(0, 0, width, height);
-  const RenderEnvironment& env = engine.environment();
-  glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1);
-  glClearDepth(1.0);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  Camera* cam = Camera::main();
-  if (!cam) {
-    // No main camera: the first active camera of the scene, if any.
-    std::vector<GameObject*> stack(engine.roots().rbegin(), engine.roots().rend());
-    while (!stack.empty() && !cam) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      if (!o->activeInHierarchy()) continue;
-      cam = o->GetComponent<Camera>();
-      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
-    }
-  }
-  if (!cam || width <= 0 || height <= 0) return;  // nothing to see: the UI alone
-
-  const Transform& ct = cam->gameObject().transform();
-  const Vec3 camPos = ct.position();
-  const Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(ct.rotation());
-  const Mat4 view = glm::inverse(camWorld);
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect,
-                                         std::max(cam->nearClip, 0.001f), cam->farClip);
-  const Mat4 viewProj = proj * view;
-
-  // The view's six planes (normals pointing inwards), from the combined matrix.
-  const glm::mat4 t = glm::transpose(viewProj);
-  frustum_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (Vec4& p : frustum_) p /= glm::length(Vec3(p));
-  pixelsPerUnitAtDepthOne_ =
-      static_cast<float>(height) / (2 * std::tan(glm::radians(cam->fieldOfView) / 2));
-  culled_ = 0;
-
-  opaque_.clear();
-  transparent_.clear();
-  lights_.clear();
-  for (GameObject* r : engine.roots()) Collect(*r, view);
+  Clear(list.environment, width, height);
+  stats.culled = list.culled;
+  if (!list.hasCamera) return;  // nothing to see: the UI alone
   if (++frames_ % 120 == 0) SweepMeshes();
 
-  Vec3 lightDir = glm::normalize(Vec3(0.3f, -1, 0.5f));
-  Vec3 lightColor(1);
-  if (!lights_.empty()) {
-    const DirectionalLight* l = lights_.front();
-    lightDir = glm::normalize(l->gameObject().transform().forward());
-    lightColor = l->color * l->intensity;
-  }
-
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniform3fv(u_.lightDir, 1, &lightDir[0]);
-  glUniform3fv(u_.lightColor, 1, &lightColor[0]);
-  glUniform3fv(u_.ambient, 1, &env.ambient[0]);
-  glUniform3fv(u_.camPos, 1, &camPos[0]);
-  glUniform3fv(u_.fogColor, 1, &env.fogColor[0]);
-  glUniform2f(u_.fog, env.fogStart, env.fogEnd);
-  glUniform1i(u_.tex, 0);
-  glActiveTexture(GL_TEXTURE0);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-
-  // Opaque draws by queue, then near to far, so that hidden pixels fail the
-  // depth test before they are shaded.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
-    if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-    return a.depth < b.depth;
-  });
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
-
-  const std::string* boundTexName = nullptr;
-  const GpuMesh* boundMesh = nullptr;
-  GLenum frontFace = 0;
-  auto draw = [&](const Draw& d) {
-    const Material& m = *d.material;
-    if (!boundTexName || *boundTexName != m.texture) {
-      glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(engine.assets(), m.texture));
-      boundTexName = &m.texture;
-    }
-    const glm::mat3 m3(d.model);
-    // A mirrored transform turns the triangles' winding round.
-    const GLenum ff = glm::determinant(m3) < 0 ? GL_CCW : GL_CW;
-    if (ff != frontFace) {
-      glFrontFace(ff);
-      frontFace = ff;
-    }
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, &d.model[0][0]);
-    glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
-    glUniform4fv(u_.color, 1, &m.color[0]);
-    glUniform2fv(u_.texScale, 1, &m.textureScale[0]);
-    const Vec2 offset = m.GetTextureOffset("_MainTex");
-    glUniform2fv(u_.texOffset, 1, &offset[0]);
-    glUniform1f(u_.emission, m.emission);
-    glUniform1f(u_.unlit, m.unlit ? 1.0f : 0.0f);
-    if (d.mesh != boundMesh) {
-      glBindVertexArray(d.mesh->vao);
-      boundMesh = d.mesh;
-    }
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += d.mesh->indexCount / 3;
-  };
-
+  BeginMeshes(list);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const Draw& d : opaque_) draw(d);
+  DrawQueue(list.opaque, assets, stats);
 
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
-  DrawSky(proj * glm::mat4_cast(glm::inverse(ct.rotation())), env);
+  DrawSky(list.camera.proj * glm::mat4_cast(glm::inverse(list.camera.rotation)), list.environment);
   glUseProgram(meshProgram_);
   glEnable(GL_CULL_FACE);
-  glBindVertexArray(boundMesh ? boundMesh->vao : 0);
+  glBindVertexArray(bound_.mesh ? bound_.mesh->vao : 0);
 
-  if (!transparent_.empty()) {
+  if (!list.transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Draw& d : transparent_) draw(d);
+    DrawQueue(list.transparent, assets, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -444,7 +291,72 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   stats.meshesUploaded = static_cast<int>(meshes_.size());
-  stats.culled = culled_;
+}
+
+void SceneRenderer::Clear(const RenderEnvironment& env, int width, int height) {
+  glViewport(0, 0, width, height);
+  glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1);
+  glClearDepthf(1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SceneRenderer::BeginMeshes(const DrawList& list) {
+  const RenderEnvironment& env = list.environment;
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &list.camera.viewProj[0][0]);
+  glUniform3fv(u_.lightDir, 1, &list.light.direction[0]);
+  glUniform3fv(u_.lightColor, 1, &list.light.color[0]);
+  glUniform3fv(u_.ambient, 1, &env.ambient[0]);
+  glUniform3fv(u_.camPos, 1, &list.camera.position[0]);
+  glUniform3fv(u_.fogColor, 1, &env.fogColor[0]);
+  glUniform2f(u_.fog, env.fogStart, env.fogEnd);
+  glUniform1i(u_.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  bound_ = {};
+}
+
+void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats) {
+  for (const MeshDraw& d : draws) {
+    const GpuMesh* g = MeshFor(*d.mesh);
+    if (!g || g->indexCount == 0) continue;
+    DrawMesh(d, *g, assets);
+    ++stats.drawCalls;
+    stats.triangles += g->indexCount / 3;
+  }
+}
+
+void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
+  const Material& m = *d.material;
+  if (!bound_.texture || *bound_.texture != m.texture) {
+    glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(assets, m.texture));
+    bound_.texture = &m.texture;
+  }
+  const glm::mat3 m3(d.model);
+  // A mirrored transform turns the triangles' winding round.
+  const GLenum ff = glm::determinant(m3) < 0 ? GL_CCW : GL_CW;
+  if (ff != bound_.frontFace) {
+    glFrontFace(ff);
+    bound_.frontFace = ff;
+  }
+  const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+  glUniformMatrix4fv(u_.model, 1, GL_FALSE, &d.model[0][0]);
+  glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
+  glUniform4fv(u_.color, 1, &m.color[0]);
+  glUniform2fv(u_.texScale, 1, &m.textureScale[0]);
+  const Vec2 offset = m.GetTextureOffset("_MainTex");
+  glUniform2fv(u_.texOffset, 1, &offset[0]);
+  glUniform1f(u_.emission, m.emission);
+  glUniform1f(u_.unlit, m.unlit ? 1.0f : 0.0f);
+  if (&mesh != bound_.mesh) {
+    glBindVertexArray(mesh.vao);
+    bound_.mesh = &mesh;
+  }
+  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 }  // namespace flume

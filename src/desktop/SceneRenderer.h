@@ -1,5 +1,5 @@
 #pragma once
-// Draws the scene tree with OpenGL 3.3: mesh renderers with their own
+// Draws a frame's draw list with OpenGL 3.3: mesh renderers with their own
 // material instances (colour, procedural texture with scale and the
 // "_MainTex" offset, transparency, emission, unlit), one directional light,
 // ambient light, distance fog and a sky gradient, seen from the main camera.
@@ -8,16 +8,16 @@
 // along its +z. Meshes are uploaded once each, cached by the shared mesh they
 // come from, and freed when that mesh is gone; textures are made once by name.
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Assets.h"
+#include "platform/DrawList.h"
 
 namespace flume {
 
@@ -37,27 +37,22 @@ class SceneRenderer {
 
   // Needs a current GL context; false with *error when the shaders fail.
   bool Init(std::string* error);
-  // Clears and draws the 3D scene into the bound framebuffer of the given size.
-  void Render(Engine& engine, int width, int height, RenderStats& stats);
+  // Clears and draws the list's 3D scene into the bound framebuffer of the given size.
+  // Textures come from `assets`, made once each by name.
+  void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, RenderStats& stats);
 
  private:
   struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    Vec3 center{0};  // bounding sphere in the mesh's space
-    float radius = 0;
   };
-  struct Draw {
-    const Material* material;
-    const GpuMesh* mesh;
-    Mat4 model;
-    float depth;  // view-space distance, for sorting transparent draws
-  };
-
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
   GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
-  void Collect(GameObject& obj, const Mat4& view);
+  void Clear(const RenderEnvironment& env, int width, int height);
+  void BeginMeshes(const DrawList& list);
+  void DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats);
+  void DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 
@@ -73,12 +68,13 @@ class SceneRenderer {
   std::map<const Mesh*, GpuMesh> meshes_;
   std::map<std::string, GLuint, std::less<>> textures_;
   GLuint whiteTex_ = 0;
-  std::vector<Draw> opaque_, transparent_;
-  std::vector<DirectionalLight*> lights_;
+  // What is bound now, so that unchanged state is not set again.
+  struct {
+    const std::string* texture = nullptr;
+    const GpuMesh* mesh = nullptr;
+    GLenum frontFace = 0;
+  } bound_;
   uint64_t frames_ = 0;
-  std::array<Vec4, 6> frustum_{};
-  float pixelsPerUnitAtDepthOne_ = 1;  // for skipping what would cover under a pixel
-  int culled_ = 0;
 };
 
 }  // namespace flume

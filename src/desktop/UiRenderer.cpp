@@ -10,8 +10,7 @@ namespace flume {
 
 namespace {
 
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
+const char* kUiVs = R"(layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aTint;  // premultiplied
 layout(location = 3) in float aMode;
@@ -27,8 +26,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFs = R"(in vec2 vUv;
 in vec4 vTint;
 flat in float vMode;
 uniform sampler2D uSprite;  // premultiplied RGBA
@@ -214,56 +212,11 @@ void UiRenderer::Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi
   if (stats_) ++stats_->quads;
 }
 
-void UiRenderer::DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint) {
-  if (!o.activeInHierarchy() || o.destroyRequested()) return;
-  const Transform& t = o.transform();
-  const Vec3 lp = t.localPosition(), ls = t.localScale();
-  const Vec3 xAxis = t.localRotation() * Vec3(1, 0, 0);
-  const float angle = std::atan2(xAxis.y, xAxis.x);
-  const float cs = std::cos(angle), sn = std::sin(angle);
-  // Column-major: translate * rotate * scale.
-  const glm::mat3 local(glm::vec3(cs * ls.x, sn * ls.x, 0), glm::vec3(-sn * ls.y, cs * ls.y, 0),
-                        glm::vec3(lp.x, lp.y, 1));
-  const glm::mat3 m = parent * local;
-  const UIRect* rect = o.GetComponent<UIRect>();
-  const Vec2 size = rect ? rect->size : Vec2(0);
-  (void)parentTint;
-
-  if (const Image* img = o.GetComponent<Image>(); img && img->enabled && img->color.w > 0.001f && rect) {
-    const SpriteTex& s = SpriteFor(o.engine().assets(), img->sprite.empty() ? std::string("white") : img->sprite);
-    Bind(s.tex);
-    const Vec4 tint(Vec3(img->color) * img->color.w, img->color.w);
-    DrawSliced(s, m, size, tint);
-  }
-  if (const Text* txt = o.GetComponent<Text>(); txt && fontReady_ && txt->color.w > 0.001f && !txt->text.empty()) {
-    const float scale = std::sqrt(std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0]));
-    const uint64_t gen = font_.generation();
-    std::vector<TextQuad> quads = LayoutText(font_, *txt, size, fit_ * scale);
-    if (font_.generation() != gen) quads = LayoutText(font_, *txt, size, fit_ * scale);
-    if (font_.dirty()) {
-      Flush();
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, fontTex_);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED,
-                      GL_UNSIGNED_BYTE, font_.pixels().data());
-      font_.MarkUploaded();
-    }
-    const Vec4 tint(Vec3(txt->color) * txt->color.w, txt->color.w);
-    for (const TextQuad& q : quads) Quad(m, q.lo, q.hi, q.uvLo, q.uvHi, tint, 1);
-    if (stats_) ++stats_->textLabels;
-  }
-  for (GameObject* c : o.children()) DrawElement(*c, m, parentTint);
-  if (&o == focused_ && rect) {
-    const SpriteTex& ring = SpriteFor(o.engine().assets(), "focus_ring");
-    Bind(ring.tex);
-    constexpr float kRingMargin = 26;  // canvas units round the button
-    DrawSliced(ring, m, glm::abs(size) + Vec2(2 * kRingMargin), Vec4(focusPulse_));
-  }
-}
-
-void UiRenderer::DrawSliced(const SpriteTex& s, const glm::mat3& m, Vec2 size, Vec4 tint) {
-  const Vec2 half = size * 0.5f;
+void UiRenderer::DrawImage(const AssetRegistry& assets, const UiItem& item) {
+  const SpriteTex& s = SpriteFor(assets, *item.sprite);
+  Bind(s.tex);
+  const glm::mat3& m = item.transform;
+  const Vec2 size = item.size, half = size * 0.5f;
   if (s.border > 0 && s.borderCanvas > 0) {
     // Nine slices: corners keep their size, shrunk only when the element is smaller.
     const float b = std::min({s.borderCanvas, std::abs(size.x) * 0.5f, std::abs(size.y) * 0.5f});
@@ -275,37 +228,40 @@ void UiRenderer::DrawSliced(const SpriteTex& s, const glm::mat3& m, Vec2 size, V
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-        Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]),
-             Vec2(us[i + 1], vs[j + 1]), tint, 0);
+        Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]), Vec2(us[i + 1], vs[j + 1]),
+             item.tint, 0);
       }
   } else {
-    Quad(m, -half, half, Vec2(0), Vec2(1), tint, 0);
+    Quad(m, -half, half, Vec2(0), Vec2(1), item.tint, 0);
   }
 }
 
-void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
-  stats = {};
-  stats_ = &stats;
-  std::vector<std::pair<int, GameObject*>> canvases;
-  std::vector<GameObject*> stack(engine.roots().rbegin(), engine.roots().rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
-    if (auto* c = o->GetComponent<Canvas>()) {
-      canvases.push_back({c->sortOrder, o});
-      continue;
-    }
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+void UiRenderer::DrawText(const UiItem& item) {
+  if (!fontReady_) return;
+  const glm::mat3& m = item.transform;
+  const float scale = std::sqrt(std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0]));
+  const uint64_t gen = font_.generation();
+  std::vector<TextQuad> quads = LayoutText(font_, *item.text, item.size, fit_ * scale);
+  // Glyphs added to a full atlas start it afresh: lay out again in the new one.
+  if (font_.generation() != gen) quads = LayoutText(font_, *item.text, item.size, fit_ * scale);
+  if (font_.dirty()) {
+    Flush();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED,
+                    GL_UNSIGNED_BYTE, font_.pixels().data());
+    font_.MarkUploaded();
   }
-  if (canvases.empty()) return;
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (const TextQuad& q : quads) Quad(m, q.lo, q.hi, q.uvLo, q.uvHi, item.tint, 1);
+  if (stats_) ++stats_->textLabels;
+}
 
+void UiRenderer::Render(const DrawList& list, const AssetRegistry& assets, int width, int height, UiStats& stats) {
+  stats = {};
+  if (list.ui.empty()) return;
+  stats_ = &stats;
   fit_ = std::min(width / kCanvasWidth, height / kCanvasHeight);
-  focused_ = nullptr;
-  if (Button* b = engine.focus().focused()) focused_ = &b->gameObject();
-  // A slow pulse, on run time so that it goes on while the game is paused.
-  focusPulse_ = 0.9f + 0.1f * std::sin(static_cast<float>(engine.time().unscaledTime) * 5.0f);
   origin_ = Vec2(width, height) * 0.5f;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -321,8 +277,10 @@ void UiRenderer::Render(Engine& engine, int width, int height, UiStats& stats) {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   batchTex_ = 0;
-  for (auto& [order, canvas] : canvases)
-    for (GameObject* c : canvas->children()) DrawElement(*c, glm::mat3(1), Vec4(1));
+  for (const UiItem& item : list.ui) {
+    if (item.kind == UiItem::Kind::Image) DrawImage(assets, item);
+    else DrawText(item);
+  }
   Flush();
   glBindVertexArray(0);
   glDisable(GL_BLEND);

@@ -1,20 +1,21 @@
 #pragma once
-// The UI pass: every active canvas (by sort order, then scene order) drawn
-// over the 3D view, its 1080 x 1920 reference canvas fitted inside the window
-// and centred, just as touches are mapped onto it. Images draw their
+// The UI pass: the draw list's UI items drawn over the 3D view, the 1080 x
+// 1920 reference canvas fitted inside the window and centred, just as touches
+// are mapped onto it. Images draw their
 // procedural sprite (nine-sliced where it has a border) tinted by their
 // colour; texts are laid out in their rectangle (wrapped at its width, lines
 // centred vertically) with the FreeType atlas. The keyboard focus is a ring
 // drawn over its button.
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "desktop/Font.h"
-#include "platform/Engine.h"
+#include "platform/Assets.h"
+#include "platform/DrawList.h"
 
 namespace flume {
 
@@ -45,7 +46,8 @@ class UiRenderer {
   // Needs a current GL context; the font may fail (texts are then skipped,
   // with one diagnostic) but the shaders must not.
   bool Init(std::string* error);
-  void Render(Engine& engine, int width, int height, UiStats& stats);
+  // Sprites come from `assets`, made once each by name.
+  void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, UiStats& stats);
 
  private:
   struct Vertex {
@@ -59,8 +61,8 @@ class UiRenderer {
     float borderCanvas = 0;
   };
   const SpriteTex& SpriteFor(const AssetRegistry& assets, const std::string& name);
-  void DrawElement(GameObject& o, const glm::mat3& parent, Vec4 parentTint);
-  void DrawSliced(const SpriteTex& s, const glm::mat3& m, Vec2 size, Vec4 tint);
+  void DrawImage(const AssetRegistry& assets, const UiItem& item);
+  void DrawText(const UiItem& item);
   void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
   void Bind(GLuint tex);
   void Flush();
@@ -74,8 +76,6 @@ class UiRenderer {
   GLuint batchTex_ = 0;
   float fit_ = 1;  // pixels per canvas unit
   Vec2 origin_{0};
-  const GameObject* focused_ = nullptr;  // the keyboard focus, ringed over its button
-  float focusPulse_ = 1;
   UiStats* stats_ = nullptr;
 };
 

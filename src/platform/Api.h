@@ -25,3 +25,4 @@
 #include "platform/Trace.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
+#include "platform/Wires.h"

@@ -1,7 +1,5 @@
 #include "platform/Assets.h"
 
-#include "platform/Engine.h"
-
 namespace flume {
 
 void AssetRegistry::SetSounds(std::vector<std::string> names, SoundSource source) {
@@ -31,9 +29,5 @@ double AssetRegistry::ClipLength(std::string_view clip) const {
   auto it = clipLengths_.find(clip);
   return it == clipLengths_.end() ? 1.0 : it->second;
 }
-
-namespace Assets {
-AssetRegistry& Registry() { return Engine::Current().assets(); }
-}  // namespace Assets
 
 }  // namespace flume

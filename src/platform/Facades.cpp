@@ -20,6 +20,29 @@ void SetTimeScale(float scale) { Engine::Current().time().timeScale = scale < 0 
 uint64_t frameCount() { return Engine::Current().time().frameCount; }
 }  // namespace Time
 
+namespace Random {
+int Range(int minInclusive, int maxExclusive) {
+  return Engine::Current().random().Range(minInclusive, maxExclusive);
+}
+float Range(float minInclusive, float maxInclusive) {
+  return Engine::Current().random().RangeFloat(minInclusive, maxInclusive);
+}
+}  // namespace Random
+
+namespace Settings {
+int32_t GetInt(std::string_view key, int32_t def) {
+  return Engine::Current().settings().GetInt(key, def);
+}
+void SetInt(std::string_view key, int32_t value) {
+  Engine::Current().settings().SetInt(key, value);
+  TraceEvent("setting", {{"key", std::string(key)}, {"value", value}});
+}
+}  // namespace Settings
+
+namespace Assets {
+AssetRegistry& Registry() { return Engine::Current().assets(); }
+}  // namespace Assets
+
 namespace RenderSettings {
 RenderEnvironment& environment() { return Engine::Current().environment(); }
 }  // namespace RenderSettings

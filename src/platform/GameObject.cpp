@@ -114,6 +114,13 @@ static std::string Demangle(const char* name) {
   return pos == std::string::npos ? out : out.substr(pos + 2);
 }
 
+bool Component::FirstReportOfMissing(std::string_view wire) {
+  for (const std::string& w : missingReported_)
+    if (w == wire) return false;
+  missingReported_.emplace_back(wire);
+  return true;
+}
+
 std::string Component::TypeName() const { return Demangle(typeid(*this).name()); }
 
 // ---- GameObject ----

@@ -97,9 +97,15 @@ class Component : public Object {
   virtual void OnDisable() {}  // every time it becomes inactive (and before destruction)
   virtual void OnDestroy() {}  // once, when destroyed (only if Awake ran)
 
+  // For the explained guard (platform/Wires.h): true the first time `wire` is
+  // reported missing on this component, so a guard in a per-frame callback
+  // says it once.
+  bool FirstReportOfMissing(std::string_view wire);
+
  private:
   friend class GameObject;
   friend class Engine;
+  std::vector<std::string> missingReported_;
   GameObject* owner_ = nullptr;
   bool awoken_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet

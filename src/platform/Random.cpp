@@ -1,7 +1,5 @@
 #include "platform/Random.h"
 
-#include "platform/Engine.h"
-
 namespace flume {
 
 namespace {
@@ -57,14 +55,5 @@ float RandomGenerator::RangeFloat(float lo, float hi) {
   const float v = lo * (1.0f - u) + hi * u;
   return v < lo ? lo : (v > hi ? hi : v);
 }
-
-namespace Random {
-int Range(int minInclusive, int maxExclusive) {
-  return Engine::Current().random().Range(minInclusive, maxExclusive);
-}
-float Range(float minInclusive, float maxInclusive) {
-  return Engine::Current().random().RangeFloat(minInclusive, maxInclusive);
-}
-}  // namespace Random
 
 }  // namespace flume

@@ -1,6 +1,7 @@
 #include "platform/Render.h"
 
-#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scenes.h"
 
 namespace flume {
 

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace flume {
@@ -111,15 +110,5 @@ void SettingsStore::Flush() {
   }
   writeFailed_ = false;
 }
-
-namespace Settings {
-int32_t GetInt(std::string_view key, int32_t def) {
-  return Engine::Current().settings().GetInt(key, def);
-}
-void SetInt(std::string_view key, int32_t value) {
-  Engine::Current().settings().SetInt(key, value);
-  TraceEvent("setting", {{"key", std::string(key)}, {"value", value}});
-}
-}  // namespace Settings
 
 }  // namespace flume

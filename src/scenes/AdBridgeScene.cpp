@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/AdEmpty.h"
+#include "ads/AdMessages.h"
 #include "ads/AdsManager.h"
 #include "ads/FBBannerAd.h"
 #include "ads/FBInterstitialAd.h"
@@ -101,10 +102,10 @@ class AdStatusBoard : public Script {
 
   std::string TypeName() const override { return "AdStatusBoard"; }
   const MessageTable& Messages() const override {
-    static const MessageTable t{On("BannerLoaded", &AdStatusBoard::BannerLoaded),
-                                On("OnFBBannerFailed", &AdStatusBoard::BannerFailed),
-                                On("OnInterstitialFailed", &AdStatusBoard::InterstitialFailed),
-                                On("FBInterstitialFailed", &AdStatusBoard::NotLoadedYet)};
+    static const MessageTable t{On(messages::kBannerLoaded, &AdStatusBoard::BannerLoaded),
+                                On(messages::kBannerFailed, &AdStatusBoard::BannerFailed),
+                                On(messages::kInterstitialFailed, &AdStatusBoard::InterstitialFailed),
+                                On(messages::kInterstitialNotLoaded, &AdStatusBoard::NotLoadedYet)};
     return t;
   }
   void BannerLoaded() { lastReport = "BannerLoaded"; }

@@ -417,16 +417,26 @@ GameObject* BuildWaterSplash() {
 
 const std::vector<PatchDesign>& TemplateDesigns() {
   static const std::vector<PatchDesign> designs = {
-      {Shape::Straight, "Slide Straight", "Prefabs/Slide Straight", 70, false, 14, 14, 4, 4, 11},
-      {Shape::SBend, "Slide S-Bend", "Prefabs/Slide S-Bend", 84, false, 14, 16, 5, 4, 22},
-      {Shape::Drop, "Slide Drop", "Prefabs/Slide Drop", 72, true, 12, 10, 6, 3, 33},
-      {Shape::Swing, "Slide Swing", "Prefabs/Slide Swing", 84, false, 14, 15, 5, 4, 44},
+      {.shape = Shape::Straight, .name = "Slide Straight", .templatePath = "Prefabs/Slide Straight",
+       .length = 70, .lowIntensityHurdles = false, .firstSlot = 14, .slotSpacing = 14, .slotCount = 4,
+       .coinsPerRow = 4, .decorSeed = 11},
+      {.shape = Shape::SBend, .name = "Slide S-Bend", .templatePath = "Prefabs/Slide S-Bend",
+       .length = 84, .lowIntensityHurdles = false, .firstSlot = 14, .slotSpacing = 16, .slotCount = 5,
+       .coinsPerRow = 4, .decorSeed = 22},
+      {.shape = Shape::Drop, .name = "Slide Drop", .templatePath = "Prefabs/Slide Drop",
+       .length = 72, .lowIntensityHurdles = true, .firstSlot = 12, .slotSpacing = 10, .slotCount = 6,
+       .coinsPerRow = 3, .decorSeed = 33},
+      {.shape = Shape::Swing, .name = "Slide Swing", .templatePath = "Prefabs/Slide Swing",
+       .length = 84, .lowIntensityHurdles = false, .firstSlot = 14, .slotSpacing = 15, .slotCount = 5,
+       .coinsPerRow = 4, .decorSeed = 44},
   };
   return designs;
 }
 
 const PatchDesign& FirstPatchDesign() {
-  static const PatchDesign first{Shape::Start, "Slide Start", "", 64, true, 24, 14, 3, 4, 7};
+  static const PatchDesign first{.shape = Shape::Start, .name = "Slide Start", .templatePath = "",
+                                 .length = 64, .lowIntensityHurdles = true, .firstSlot = 24,
+                                 .slotSpacing = 14, .slotCount = 3, .coinsPerRow = 4, .decorSeed = 7};
   return first;
 }
 

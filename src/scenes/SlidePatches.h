@@ -35,17 +35,18 @@ inline constexpr float kPowerupLead = 2.0f;     // a power-up floats this far ah
 
 enum class Shape { Start, Straight, SBend, Drop, Swing };
 
+// Written with designated fields: {.shape = Shape::Drop, .name = ..., .length = 72, ...}.
 struct PatchDesign {
-  Shape shape;
+  Shape shape = Shape::Straight;
   std::string name;          // the patch root's object name
   std::string templatePath;  // registered under this path (empty: the scene's first patch)
-  float length;              // along z; a multiple of kWaypointSpacing
-  bool lowIntensityHurdles;
-  float firstSlot;           // z of the first hurdle slot
-  float slotSpacing;
-  int slotCount;
-  int coinsPerRow;
-  int decorSeed;
+  float length = 0;          // along z; a multiple of kWaypointSpacing
+  bool lowIntensityHurdles = false;
+  float firstSlot = 0;       // z of the first hurdle slot
+  float slotSpacing = 0;
+  int slotCount = 0;
+  int coinsPerRow = 0;
+  int decorSeed = 0;
 };
 
 // The four spawnable templates in template-index order, then the first patch.

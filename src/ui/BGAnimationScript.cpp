@@ -1,9 +1,10 @@
+#include "core/Messages.h"
 #include "ui/BGAnimationScript.h"
 
 namespace flume {
 
 const MessageTable& BGAnimationScript::Messages() const {
-  static const MessageTable t{On("Fade", &BGAnimationScript::Fade)};
+  static const MessageTable t{On(messages::kFade, &BGAnimationScript::Fade)};
   return t;
 }
 
@@ -39,7 +40,7 @@ Sequence BGAnimationScript::AnimateBg(float delay) {
                                 .local = true,
                                 .speed = speed,
                                 .ease = Ease::Linear,
-                                .completeMessage = "Fade",
+                                .completeMessage = messages::kFade,
                                 .completeTarget = Ref<GameObject>(&self)});
   co_await Wait(0.5);
   if (GameObject* p = previous.get()) {

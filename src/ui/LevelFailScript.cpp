@@ -57,7 +57,7 @@ void LevelFailScript::Start() {
 
   const std::string runScore =
       scoreScript && scoreScript->scoreText ? scoreScript->scoreText->text : std::string("0");
-  if (scoreText) scoreText->text = runScore;
+  if (Wired(scoreText, *this, "scoreText")) scoreText->text = runScore;
   const int32_t best = StoredBest();
   const float score = scoreScript ? scoreScript->score : 0.0f;
   if (score >= static_cast<float>(best)) {
@@ -68,9 +68,9 @@ void LevelFailScript::Start() {
   }
 
   const int32_t runCoins = gameCoinsText ? ParseCount(gameCoinsText->text) : 0;
-  if (coinsText) coinsText->text = std::to_string(runCoins);
+  if (Wired(coinsText, *this, "coinsText")) coinsText->text = std::to_string(runCoins);
   const int32_t total = SaturatingAdd(runCoins, Settings::GetInt(keys::kCoins, 0));
-  if (totalCoinsText) totalCoinsText->text = std::to_string(total);
+  if (Wired(totalCoinsText, *this, "totalCoinsText")) totalCoinsText->text = std::to_string(total);
   Settings::SetInt(keys::kCoins, total);
 
   buttonSound = dialogs::SourceNamed("ButtonSound");

@@ -7,6 +7,7 @@
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
+#include "core/Messages.h"
 #include "core/ScoreScript.h"
 #include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
@@ -17,16 +18,16 @@ using dialogs::SoundOn;
 
 const MessageTable& PauseScript::Messages() const {
   static const MessageTable t{
-      On("PauseClicked", &PauseScript::PauseClicked),
-      On("ResumeClicked", &PauseScript::ResumeClicked),
+      On(messages::kPauseClicked, &PauseScript::PauseClicked),
+      On(messages::kResumeClicked, &PauseScript::ResumeClicked),
       On("RestartClicked", &PauseScript::RestartClicked),
       On("MainMenuClicked", &PauseScript::MainMenuClicked),
       On("LevelsClicked", &PauseScript::LevelsClicked),
       On("SfxClicked", &PauseScript::SfxClicked),
       On("LeaderboardClicked", &PauseScript::LeaderboardClicked),
       On("AchievementsClicked", &PauseScript::AchievementsClicked),
-      On("PauseEverything", &PauseScript::PauseEverything),
-      On("HideDialog", &PauseScript::HideDialog),
+      On(messages::kPauseEverything, &PauseScript::PauseEverything),
+      On(messages::kHideDialog, &PauseScript::HideDialog),
   };
   return t;
 }
@@ -55,7 +56,7 @@ void PauseScript::OnEnable() {
   }
 
   if (AudioSource* music = dialogs::SourceNamed("GamePlaySound")) music->Pause();
-  dialogs::SlideTo(dialog.get(), Vec3(0), 0.35f, 0.1f, "PauseEverything", &gameObject());
+  dialogs::SlideTo(dialog.get(), Vec3(0), 0.35f, 0.1f, messages::kPauseEverything, &gameObject());
   StartSequence(PlayDialogSound());
   if (adsManager) adsManager->ShowHZInterstitial();
 }
@@ -68,7 +69,7 @@ Sequence PauseScript::PlayDialogSound() {
 void PauseScript::PauseClicked() {
   if (SoundOn()) dialogs::Play(buttonSound.get());
   Constansts::isGamePaused = true;
-  if (gameManager) Objects::SendMessage(gameManager->character.get(), "PausePathMove");
+  if (gameManager) Objects::SendMessage(gameManager->character.get(), messages::kPausePathMove);
   gameObject().SetActive(true);
   if (gamePlayUI) gamePlayUI->SetActive(false);
   if (adsManager) adsManager->LogEvent("Paused");
@@ -89,13 +90,13 @@ void PauseScript::ResumeClicked() {
   // A slide-in still in its delay would start after this slide-out, win the
   // panel and freeze the run again; drop it.
   if (dialog) Tween::CancelAll(*dialog);
-  dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject());
+  dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, messages::kHideDialog, &gameObject());
 }
 
 // End of the closing slide.
 void PauseScript::HideDialog() {
   Constansts::isGamePaused = false;
-  Objects::SendMessage(Objects::FindWithTag("Player"), "ResumePathMove");
+  Objects::SendMessage(Objects::FindWithTag("Player"), messages::kResumePathMove);
   if (gamePlayUI) gamePlayUI->SetActive(true);
   gameObject().SetActive(false);
   if (SoundOn()) Audio::SetPaused(false);

@@ -1,6 +1,7 @@
 #include "ui/RateScript.h"
 
 #include "ads/AdsManager.h"
+#include "core/Messages.h"
 #include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
 
@@ -13,7 +14,7 @@ const MessageTable& RateScript::Messages() const {
       On("RateClicked", &RateScript::RateClicked),
       On("NotNowClicked", &RateScript::NotNowClicked),
       On("QuitClicked", &RateScript::QuitClicked),
-      On("HideDialog", &RateScript::HideDialog),
+      On(messages::kHideDialog, &RateScript::HideDialog),
   };
   return t;
 }
@@ -53,7 +54,7 @@ void RateScript::NotNowClicked() {
   // A slide-in still in its delay would start after this slide-out and win,
   // leaving the prompt open: the click must close it.
   if (dialog) Tween::CancelAll(*dialog);
-  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.65f, 0, "HideDialog", &gameObject()));
+  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.65f, 0, messages::kHideDialog, &gameObject()));
 }
 
 void RateScript::QuitClicked() {

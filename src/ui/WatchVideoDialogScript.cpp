@@ -1,6 +1,7 @@
 #include "ui/WatchVideoDialogScript.h"
 
 #include "ads/AdsManager.h"
+#include "core/Messages.h"
 #include "ui/DialogSupport.h"
 
 namespace flume {
@@ -11,7 +12,7 @@ const MessageTable& WatchVideoDialogScript::Messages() const {
   static const MessageTable t{
       On("YesClicked", &WatchVideoDialogScript::YesClicked),
       On("NotNowClicked", &WatchVideoDialogScript::NotNowClicked),
-      On("HideDialog", &WatchVideoDialogScript::HideDialog),
+      On(messages::kHideDialog, &WatchVideoDialogScript::HideDialog),
       On("CallBackMethod", &WatchVideoDialogScript::CallBackMethod),
   };
   return t;
@@ -42,7 +43,7 @@ void WatchVideoDialogScript::YesClicked() {
 }
 
 void WatchVideoDialogScript::CallBackMethod() {
-  Objects::SendMessage(Objects::FindWithTag("Player"), "ContinueFromCrash");
+  Objects::SendMessage(Objects::FindWithTag("Player"), messages::kContinueFromCrash);
   gameObject().SetActive(false);
   // Parked at once, so that the next opening slides in from the hidden place.
   if (dialog) dialog->transform().SetLocalPosition(Vec3(0, kHiddenY, 0));
@@ -56,7 +57,7 @@ void WatchVideoDialogScript::NotNowClicked() {
   // A slide-in still in its delay would start after this slide-out and win,
   // leaving the prompt open: the click must close it.
   if (dialog) Tween::CancelAll(*dialog);
-  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, "HideDialog", &gameObject()));
+  closing_.Start(dialogs::SlideY(dialog.get(), kHiddenY, 0.45f, 0, messages::kHideDialog, &gameObject()));
 }
 
 void WatchVideoDialogScript::HideDialog() {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
+#include "desktop/GlUtil.h"
 
 #include <cstdio>
 

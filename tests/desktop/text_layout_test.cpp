@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "desktop/UiRenderer.h"
 
@@ -37,6 +40,36 @@ class Layout : public ::testing::Test {
 TEST_F(Layout, FindsDejaVuSansThroughFontconfig) {
   EXPECT_NE(font.regularPath().find("DejaVuSans"), std::string::npos) << font.regularPath();
   EXPECT_NE(font.boldPath().find("Bold"), std::string::npos) << font.boldPath();
+}
+
+// The browser's and phone's only font, and the desktop's when fontconfig
+// finds none (here: a fontconfig that knows no font folder): both faces open
+// from the binary and draw glyphs, bold wider than regular.
+TEST(EmbeddedFont, OpensBothFacesAndDrawsGlyphs) {
+  const auto dir = std::filesystem::temp_directory_path() / "flume-empty-fontconfig";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  for (const bool noSystemFont : {false, true}) {
+    SCOPED_TRACE(noSystemFont ? "fontconfig finds nothing" : "embedded asked for");
+    const char* saved = std::getenv("FONTCONFIG_FILE");
+    const std::string before = saved ? saved : "";
+    if (noSystemFont) setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    FontAtlas font;
+    std::string error;
+    const bool ok = font.Init(&error, noSystemFont ? FontSource::SystemThenEmbedded : FontSource::Embedded);
+    if (saved) setenv("FONTCONFIG_FILE", before.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+    ASSERT_TRUE(ok) << error;
+    EXPECT_STREQ(font.regularPath().c_str(), FontAtlas::kEmbeddedRegularName);
+    EXPECT_STREQ(font.boldPath().c_str(), FontAtlas::kEmbeddedBoldName);
+    const int bucket = FontAtlas::BucketFor(40);
+    const GlyphInfo* regular = font.Glyph(false, bucket, U'W');
+    const GlyphInfo* bold = font.Glyph(true, bucket, U'W');
+    ASSERT_TRUE(regular && bold);
+    EXPECT_GT(regular->w, bucket / 2);
+    EXPECT_GT(bold->advance, regular->advance);
+    EXPECT_GT(font.LineHeight(false, bucket), bucket);
+  }
 }
 
 TEST_F(Layout, OneLineIsCentredOnTheRectangle) {

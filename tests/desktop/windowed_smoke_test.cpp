@@ -168,7 +168,7 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
 
   // The window, found by its title, gets the focus the way a window manager would give it.
   std::string id;
-  ASSERT_TRUE(WaitFor(20, [&] {
+  ASSERT_TRUE(WaitFor(60, [&] {
     const auto out = dir_ / "window.txt";
     std::system(("DISPLAY=" + display_ + " xdotool search --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
     id = Slurp(out);
@@ -179,11 +179,11 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   ASSERT_EQ(Xdotool("windowfocus --sync " + id), 0);
 
   // A click on the sound button (canvas 300, -560 in the 540 x 960 window) turns sound off.
-  ASSERT_TRUE(WaitFor(30, [&] {
+  ASSERT_TRUE(WaitFor(90, [&] {
     return Traced(trace, [](const nlohmann::json& j) { return j.value("event", "") == "state"; });
   })) << "the menu does not run";
   Xdotool("mousemove --window " + id + " 420 760 click 1");
-  EXPECT_TRUE(WaitFor(5, [&] {
+  EXPECT_TRUE(WaitFor(20, [&] {
     return Traced(trace, [](const nlohmann::json& j) {
       return j.value("event", "") == "setting" && j.value("key", "") == "Sfx" && j.value("value", -1) == 1;
     });
@@ -193,15 +193,21 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   Xdotool("key Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Xdotool("key Return");
-  ASSERT_TRUE(WaitFor(15, [&] { return Traced(trace, SceneLoaded("SelectionScene")); })) << "Return did not play";
+  // The waits are long: a window's frames are real time, and a busy machine makes them slow.
+  ASSERT_TRUE(WaitFor(90, [&] { return Traced(trace, SceneLoaded("SelectionScene")); })) << "Return did not play";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Xdotool("key Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Xdotool("key Return");
-  ASSERT_TRUE(WaitFor(15, [&] { return Traced(trace, SceneLoaded("Level")); })) << "no run started";
+  ASSERT_TRUE(WaitFor(90, [&] { return Traced(trace, SceneLoaded("Level")); })) << "no run started";
 
-  // Riding (4-s countdown and the camera's swing), then the focus goes elsewhere.
-  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  // Riding (after the countdown and the camera's swing), then the focus goes elsewhere.
+  ASSERT_TRUE(WaitFor(90, [&] {
+    return Traced(trace, [](const nlohmann::json& j) {
+      return j.value("event", "") == "message" && j.value("name", "") == "RunCharacter";
+    });
+  })) << "the run did not start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto paused = [&] {
     return Traced(trace, [](const nlohmann::json& j) {
       return j.value("event", "") == "ads" && j.value("op", "") == "LogEvent" && j.contains("args") &&
@@ -211,10 +217,10 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   EXPECT_FALSE(paused());
   XSetInputFocus(x_, DefaultRootWindow(x_), RevertToNone, CurrentTime);
   XFlush(x_);
-  EXPECT_TRUE(WaitFor(5, paused)) << "losing the focus did not pause the run";
+  EXPECT_TRUE(WaitFor(20, paused)) << "losing the focus did not pause the run";
 
   PressCloseButton(window);
-  EXPECT_EQ(game_->Wait(15), 0);
+  EXPECT_EQ(game_->Wait(60), 0);
   EXPECT_TRUE(Traced(trace, [](const nlohmann::json& j) {
     return j.value("event", "") == "end" && j.value("reason", "") == "window closed";
   }));

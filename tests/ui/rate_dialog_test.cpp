@@ -57,6 +57,30 @@ TEST_P(RateSoundTest, NotNowSlidesOutThenClosesAndStoresNothing) {
   EXPECT_TRUE(LoggedEvents().empty());
 }
 
+// The prompt comes up where the level-failed dialog's buttons were: a tap
+// that lands as it settles (meant for Restart) must not rate.
+TEST_F(RateDialogTest, ATapInThePromptsFirstMomentsRatesNothing) {
+  OpenPrompt();
+  auto tapRate = [&] {
+    GameObject* rate = dialogs.rateDialog->FindChild("Panel/Rate");
+    const Vec2 screen = UI::CanvasRect(*rate).center + Vec2(kCanvasWidth, kCanvasHeight) * 0.5f;
+    for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
+      InputFrame in;
+      in.touches.push_back({0, screen, phase});
+      engine.SetInput(in);
+      engine.Frame(kDt);
+    }
+  };
+  RunFor(0.3f);  // the panel has all but settled; the button is under the finger
+  EXPECT_NEAR(PanelY(), RateScript::kShownY, 20);
+  tapRate();
+  EXPECT_TRUE(Writes("DidRate").empty());
+  EXPECT_TRUE(dialogs.rateDialog->activeSelf());
+  RunFor(0.2f);
+  tapRate();
+  EXPECT_EQ(Writes("DidRate"), std::vector<int>{1});
+}
+
 INSTANTIATE_TEST_SUITE_P(Sfx, RateSoundTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "SoundOn" : "SoundOff"; });
 
