@@ -1,13 +1,14 @@
 // Ten minutes of a real run, headless and as fast as the CPU allows: the
 // gameplay scene "Level" for 36000 frames of 1/60 s, trace and debug log off.
-// The rider is kept invincible (a Shield picked up again every 5 s of game
-// time, before the 6-s Shield ends) and steered like a player: a lean change
-// about every 1.5 s, by the keys "a", "d", "s" or by a swipe fed in as
-// touches.
+// The autopilot rides, as a player would: it leans with swipes fed in as
+// touches (and the key "s" to ride straight), and after a crash it taps
+// through the level-failed dialog into a fresh run, so the benchmark runs its
+// whole length; the crashes are a counter.
 //
 // Counters: the wall and CPU time and the ratio of game time to each; live
 // scene objects and live patches (children of the slide container) after the
-// first and the last minute, and the most of either seen after minute 1;
+// first and the last minute, and the most of either seen after minute 1 (a
+// restart reloads the scene: a count then starts over);
 // peak resident memory (ru_maxrss) and resident memory after the first and
 // the last minute (/proc/self/statm). A healthy run keeps objects, patches
 // and memory flat after the first minute. Per-minute samples and the run's
@@ -29,13 +30,12 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "run/Autopilot.h"
 #include "run/Session.h"
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
-#include "core/PowerupHandlerScript.h"
 #include "core/ScoreScript.h"
 #include "core/SwipeControl.h"
 #include "platform/Engine.h"
@@ -48,9 +48,6 @@ using namespace flume;
 constexpr int kFps = 60;
 constexpr float kDt = 1.0f / kFps;
 constexpr int kFramesPerMinute = 60 * kFps;
-constexpr int kShieldEveryFrames = 5 * kFps;  // the Shield lasts 6 s
-constexpr int kLeanEveryFrames = 90;          // about 1.5 s
-constexpr float kSwipeLength = 120;           // pixels, as the runner's swipe
 
 double ResidentMiB() {
   long pages = 0, resident = 0;
@@ -72,50 +69,6 @@ void ResetRunState() {
   Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
   SwipeControl::swipeDirection = Swipe::None;
 }
-
-// Plays the player's part: a key or a three-frame swipe (finger down at the
-// screen centre, moved sideways, lifted), one lean change at a time.
-class Steering {
- public:
-  explicit Steering(uint32_t seed) : rng_(seed) {}
-
-  InputFrame Next(int frame) {
-    InputFrame in;
-    in.screenSize = screen_;
-    if (swipeStep_ > 0) {
-      Touch t;
-      t.position = screen_ * 0.5f + Vec2(swipeDx_, 0);
-      t.phase = swipeStep_ == 2 ? TouchPhase::Moved : TouchPhase::Ended;
-      in.touches.push_back(t);
-      swipeStep_ = swipeStep_ == 2 ? 1 : 0;
-      return in;
-    }
-    if (frame % kLeanEveryFrames != 0) return in;
-    switch (std::uniform_int_distribution<int>(0, 4)(rng_)) {
-      case 0: in.keysDown = {"a"}; break;
-      case 1: in.keysDown = {"d"}; break;
-      case 2: in.keysDown = {"s"}; break;
-      default: {
-        swipeDx_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? kSwipeLength : -kSwipeLength;
-        Touch t;
-        t.position = screen_ * 0.5f;
-        t.phase = TouchPhase::Began;
-        in.touches.push_back(t);
-        swipeStep_ = 2;
-      }
-    }
-    ++changes;
-    return in;
-  }
-
-  int changes = 0;
-
- private:
-  std::mt19937 rng_;
-  Vec2 screen_{kHeadlessDefaultWidth, kHeadlessDefaultHeight};
-  int swipeStep_ = 0;  // frames of the running swipe still to play
-  float swipeDx_ = 0;
-};
 
 double CpuSeconds() {
   timespec ts{};
@@ -149,6 +102,8 @@ void BM_LevelRun(benchmark::State& state) {
     options.seedGiven = true;
     options.seed = static_cast<uint64_t>(state.range(0));
     options.frames = static_cast<uint64_t>(frames);  // settings in memory, no script, no trace
+    options.autopilot = true;
+    options.autopilotWords = "swipes";
     SessionError error;
     CountingAudio audio;
     std::unique_ptr<Session> session = Session::Create(options, {.audio = &audio}, &error);
@@ -159,15 +114,11 @@ void BM_LevelRun(benchmark::State& state) {
     Engine& engine = session->engine();
     Debug::SetLogEnabled(false);  // as the game has it once the advert bridge has started
     engine.settings().SetInt("Help", 1);  // the countdown, not the first-run help
-    Steering steering(static_cast<uint32_t>(options.seed));
     std::vector<Sample> minutes;
     size_t mostObjects = 0, mostPatches = 0, mostPatchesAfterMinute1 = 0;
-    int crashes = 0, shields = 0;
-    bool wasCrashed = false;
-    Transform* slide = nullptr;
-    if (GameObject* s = Objects::Find("Slide")) slide = &s->transform();
-    GameManagerScript* manager = nullptr;
-    if (GameObject* m = Objects::Find("GameManager")) manager = m->GetComponent<GameManagerScript>();
+    // Found again after each restart: a scene load makes them anew.
+    Ref<GameObject> slide;
+    Ref<GameManagerScript> manager;
     const Transform* newestPatch = nullptr;
     int patchesLaid = 0;
     state.ResumeTiming();
@@ -175,22 +126,18 @@ void BM_LevelRun(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
     for (int frame = 0; frame < frames; ++frame) {
-      if (frame % kShieldEveryFrames == 0)
-        if (GameObject* player = Objects::FindWithTag("Player"))
-          if (auto* power = player->GetComponent<PowerupHandlerScript>()) {
-            power->PowerupCollected("Shield");
-            ++shields;
-          }
-      engine.SetInput(steering.Next(frame));
       session->Step(kDt);
 
-      if (Constansts::isCrashed && !wasCrashed) ++crashes;
-      wasCrashed = Constansts::isCrashed;
+      if (!slide && engine.activeSceneName() == "Level") {
+        slide = Objects::Find("Slide");
+        if (GameObject* m = Objects::Find("GameManager")) manager = m->GetComponent<GameManagerScript>();
+        if (manager) newestPatch = manager->currentSlidePatch.get();  // the scene's own
+      }
       if (manager && manager->currentSlidePatch.get() != newestPatch) {
         newestPatch = manager->currentSlidePatch.get();
         ++patchesLaid;
       }
-      const size_t patches = slide ? slide->gameObject().childCount() : 0;
+      const size_t patches = slide ? slide->childCount() : 0;
       mostPatches = std::max(mostPatches, patches);
       if ((frame + 1) % kFramesPerMinute == 0) {
         minutes.push_back({engine.liveObjectCount(), patches, engine.tweens().count(), ResidentMiB()});
@@ -233,10 +180,14 @@ void BM_LevelRun(benchmark::State& state) {
     state.counters["rss_min1_MiB"] = first.rssMiB;
     state.counters["rss_last_MiB"] = last.rssMiB;
     state.counters["maxrss_MiB"] = PeakResidentMiB();
-    state.counters["patches_laid"] = patchesLaid - 1;  // the first is the scene's own
-    state.counters["crashes"] = crashes;
-    state.counters["shields"] = shields;
-    state.counters["lean_changes"] = steering.changes;
+    const AutopilotStats& pilot = session->autopilot()->stats();
+    state.counters["patches_laid"] = patchesLaid;
+    state.counters["rides"] = pilot.rides;
+    state.counters["crashes"] = pilot.crashes;
+    state.counters["hits_thrown_aside"] = pilot.shrugged;
+    state.counters["powerups"] = pilot.powerups;
+    state.counters["lean_changes"] = pilot.leanInputs;
+    state.counters["swipes"] = pilot.swipes;
     state.counters["sound_ops"] = static_cast<double>(audio.ops);
     session.reset();
     state.ResumeTiming();

@@ -86,7 +86,11 @@ void CharacterCollisionScript::OnTriggerEnter(GameObject& other) {
   }
   if (tag == "Hurdle") {
     // Volumes of a leaning rider can brush a hurdle in a neighbouring lane.
-    if (glm::distance(transform().position(), other.transform().position()) > kHurdleReach) return;
+    // The reach counts from where the rider met the hurdle, not from where a
+    // long frame has carried it since.
+    const auto* body = gameObject().GetComponent<KinematicBody>();
+    const Vec3 at = body ? body->contactPosition() : transform().position();
+    if (glm::distance(at, other.transform().position()) > kHurdleReach) return;
     if (powerupHandler && (powerupHandler->isFlash || powerupHandler->isShield)) {
       ThrowHurdle(other);
     } else {

@@ -12,9 +12,6 @@ namespace flume {
 
 namespace {
 
-// Longest frame time a windowed run feeds the game (a stall, a dragged window).
-constexpr double kMaxFrameSeconds = 0.1;
-
 double Now() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -80,7 +77,8 @@ bool DesktopApp::Frame() {
   if (!window_.offscreen()) {
     const double now = Now();
     dt = lastFrameAt_ < 0 ? 1.0f / 60.0f
-                          : static_cast<float>(std::clamp(now - lastFrameAt_, 0.0, kMaxFrameSeconds));
+                          : static_cast<float>(std::clamp(now - lastFrameAt_, 0.0,
+                                                          static_cast<double>(kMaxFrameSeconds)));
     lastFrameAt_ = now;
   }
   const bool more = session_->Step(dt);

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/Autopilot.h"
 #include "run/RunSession.h"
-#include "core/Constansts.h"
-#include "core/PowerupHandlerScript.h"
 #include "desktop/DesktopWindow.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -20,8 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kShieldEvery = 5;   // seconds of run time between pick-ups
-constexpr double kSteerEvery = 0.9;  // seconds between lean changes
 constexpr double kDefaultBenchSeconds = 60;
 constexpr double kTargetP99Ms = 16.7;
 
@@ -47,13 +44,14 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   }
   // The player's own settings are not touched by a measurement.
   options.settingsPath.clear();
+  // The autopilot rides (and, after a crash, restarts through the dialogs
+  // as a player would), so the benchmark runs its whole length.
+  options.autopilot = true;
 
   SessionBackends backends;
   backends.capture = &window.capture();
   Clock::duration renderTime{};
-  double nextShield = 0, nextSteer = 0;
-  int steer = 0, crashes = 0;
-  bool wasCrashed = false;
+  AutopilotStats pilot;  // taken from the session when the run ends
   std::vector<double> frameMs, renderMs, draws, tris;
   const auto dt = static_cast<float>(options.dt);
   int w = 0, h = 0;
@@ -72,28 +70,6 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
       glFinish();
       renderTime = Clock::now() - t0;
     };
-
-    // The driver: steer and renew the shield at the start of frames, before
-    // the game's scripts run (after the input script, if any).
-    const char* const kSteps[] = {"a", "s", "d", "s"};
-    auto previous = engine.onFrameStart;
-    engine.onFrameStart = [&, previous, kSteps, e = &engine] {
-      if (previous) previous();
-      Engine& engine = *e;
-      const double t = engine.time().unscaledTime;
-      if (!Constansts::isGameStarted) return;
-      if (t >= nextShield) {
-        nextShield = t + kShieldEvery;
-        if (GameObject* player = Objects::FindWithTag("Player"))
-          if (auto* handler = player->GetComponent<PowerupHandlerScript>()) handler->PowerupCollected("Shield");
-      }
-      if (t >= nextSteer) {
-        nextSteer = t + kSteerEvery;
-        InputFrame in = engine.input();
-        in.keysDown.push_back(kSteps[steer++ % 4]);
-        engine.SetInput(in);
-      }
-    };
   };
   loop.frame = [&](Session& session) {
     InputFrame in;
@@ -106,9 +82,8 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     renderMs.push_back(Ms(renderTime));
     draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
     tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
-    if (Constansts::isCrashed && !wasCrashed) ++crashes;
-    wasCrashed = Constansts::isCrashed;
     window.Swap();
+    if (!more) pilot = session.autopilot()->stats();
     return more;
   };
   if (const int code = RunSession(options, backends, loop); code != 0) return code;
@@ -149,7 +124,8 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   const auto over = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > kTargetP99Ms; });
   std::printf("slowest 1%% of frames: triangles mean %.0f, draw calls mean %.0f; frames over %.1f ms: %td\n",
               slowTris / static_cast<double>(slowest), slowDraws / static_cast<double>(slowest), kTargetP99Ms, over);
-  std::printf("crashes during the run: %d\n", crashes);
+  std::printf("autopilot: %d rides, %d crashes, %d hits thrown aside by a power-up, %d lean inputs\n", pilot.rides,
+              pilot.crashes, pilot.shrugged, pilot.leanInputs);
   std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, s.p99Ms <= kTargetP99Ms ? "met" : "missed");
   return 0;
 }

@@ -55,6 +55,11 @@ void PathMover::Resume() {
 }
 
 void PathMover::SetPath(GameObject* path) {
+  // A mover that ran out of path while moving carries on along the new one,
+  // with the distance its last step could not use: a long frame can carry it
+  // past a path's end before the marker that hands over the next path is met.
+  const bool runOn = atEnd_;
+  const float carry = runOn && !paused_ ? overrun_ : 0;
   path_ = Ref<GameObject>(path);
   waypoints_.clear();
   if (path) {
@@ -65,11 +70,14 @@ void PathMover::SetPath(GameObject* path) {
   }
   distance_ = 0;
   atEnd_ = false;
+  overrun_ = 0;
+  if (runOn) moving_ = true;
   if (moving_) {
     // Carries on at once: this frame's advance already runs on the new curve.
     BuildCurve(moveToPath);
     curveDirty_ = false;
     Place();
+    if (carry > 0 && !samples_.empty()) Travel(carry);
   } else {
     // Nothing moves before StartMoving; the curve is built then, from where
     // the object is at that moment.
@@ -186,6 +194,18 @@ void PathMover::Place() {
 }
 
 void PathMover::Advance(float dt) {
+  if (atEnd_) {
+    // Reported once it has stood at the end for a frame of game time with no
+    // new path: reaching the end inside a long step and being handed the next
+    // path by the following frame's physics is no fault.
+    if (!endReported_ && dt > 0) {
+      endReported_ = true;
+      GameObject* p = path_.get();
+      Diagnostic("path mover on \"" + gameObject().name() + "\" reached the end of path \"" +
+                 (p ? p->name() : std::string("(destroyed)")) + "\" and stopped");
+    }
+    return;
+  }
   if (!moving_ || samples_.empty()) return;
   if (paused_) {
     if (pauseLeft_ <= 0) return;  // until resumed
@@ -195,17 +215,18 @@ void PathMover::Advance(float dt) {
     pauseLeft_ = 0;
     paused_ = false;
   }
-  distance_ = std::max(0.0f, distance_ + speed * dt);
+  Travel(speed * dt);
+}
+
+void PathMover::Travel(float arc) {
+  distance_ = std::max(0.0f, distance_ + arc);
   const float total = cumulative_.back();
   if (distance_ >= total) {
+    overrun_ = distance_ - total;
     distance_ = total;
-    Place();
     moving_ = false;
     atEnd_ = true;
-    GameObject* p = path_.get();
-    Diagnostic("path mover on \"" + gameObject().name() + "\" reached the end of path \"" +
-               (p ? p->name() : std::string("(destroyed)")) + "\" and stopped");
-    return;
+    endReported_ = false;
   }
   Place();
 }

@@ -20,7 +20,8 @@ class PathMover : public Component {
   void Resume();
   void ChangeSpeed(float newSpeed) { speed = newSpeed; }
   float GetSpeed() const { return speed; }
-  // Sets the path; while moving it continues on the new path at once.
+  // Sets the path; while moving, or stopped at the end of the last path it
+  // was moving on, it continues on the new path at once.
   void SetPath(GameObject* path);
   GameObject* path() const { return path_.get(); }
 
@@ -38,6 +39,7 @@ class PathMover : public Component {
   void BuildCurve(bool fromCurrentPosition);
   Vec3 PointAt(float distance, Vec3* tangent) const;
   void Place();
+  void Travel(float arc);  // moves on by that much arc length, stopping at the end
 
   Ref<GameObject> path_;
   std::vector<Vec3> waypoints_;   // the path's waypoints in world space, taken by SetPath
@@ -52,7 +54,9 @@ class PathMover : public Component {
   float pauseLeft_ = 0;
   bool moving_ = false;
   bool paused_ = false;
-  bool atEnd_ = false;
+  bool atEnd_ = false;       // ran out of path while moving; a new path carries on
+  bool endReported_ = false;
+  float overrun_ = 0;        // the part of the last step beyond the end
 };
 
 }  // namespace flume

@@ -7,6 +7,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/Curve.h"
 #include "platform/Engine.h"
 #include "platform/PhysicsShapes.h"
 #include "platform/Script.h"
@@ -48,6 +49,18 @@ btTransform MakeTransform(const Vec3& p, const Quat& q) {
 bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
          a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+// The world orientation the renderer draws, from the world matrix. Under a
+// mirrored parent this is not the product of the local rotations: the mirror
+// turns the child's rotation the other way. A mirror leaves one axis flipped
+// (x is rebuilt from y and z), which the symmetric volumes do not notice.
+Quat DrawnRotation(const Transform& t) {
+  const glm::mat3 m(t.localToWorld());
+  const Vec3 y = SafeNormalize(m[1], Vec3(0));
+  const Vec3 z = SafeNormalize(m[2] - y * glm::dot(m[2], y), Vec3(0));
+  if (y == Vec3(0) || z == Vec3(0)) return t.rotation();  // a flattened volume
+  return glm::normalize(glm::quat_cast(glm::mat3(glm::cross(y, z), y, z)));
 }
 
 Vec3 ClampLength(const Vec3& v, float max) {
@@ -110,6 +123,10 @@ struct PhysicsWorld::Impl {
     KinematicBody* component;
     GameObject* object;
     uint64_t id;
+    // The object's pose at this step and the previous one, between which its
+    // volumes are swept; nothing before the first step.
+    btTransform pose = btTransform::getIdentity(), prevPose = btTransform::getIdentity();
+    bool fresh = true;
   };
 
   struct Pair {
@@ -120,6 +137,7 @@ struct PhysicsWorld::Impl {
     btScalar toi;
     uint64_t bodyVolume, trigger, body;
     Ref<GameObject> bodyObject, volumeObject, triggerObject;
+    Vec3 contact;  // the body object's position when the volumes met
   };
 
   // Bullet dynamics. Few bodies ever touch here: small pools keep an engine
@@ -241,7 +259,7 @@ struct PhysicsWorld::Impl {
       v.shape->getBoundingSphere(c, v.boundRadius);
       v.built = true;
     }
-    v.pose = MakeTransform(t.TransformPoint(key.center), t.rotation());
+    v.pose = MakeTransform(t.TransformPoint(key.center), DrawnRotation(t));
     v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
 
     // The trigger tree. A volume turning in place (a spinning coin) keeps its
@@ -309,8 +327,10 @@ struct PhysicsWorld::Impl {
   bool Meets(const Volume& v, const Volume& t, bool moved, bool active, btScalar& toi) {
     const bool atEnd = AabbOverlap(v.aabbMin, v.aabbMax, t.aabbMin, t.aabbMax);
     if (!moved || active) {
-      // A standing volume, or a pair already in contact: the pose now decides.
-      toi = 0;
+      // A standing or new volume, or a pair already in contact: the pose now
+      // decides. A new entry found so is met at the end of the step, after
+      // whatever the moving volumes swept through on the way.
+      toi = 1;
       return atEnd && Overlap(*v.shape, v.pose, *t.shape, t.pose);
     }
     // Cheap rejection: the swept bounding sphere of v against t's.
@@ -343,12 +363,20 @@ struct PhysicsWorld::Impl {
 
   void Detect() {
     events.clear();
+    for (Body& b : bodies) {
+      const Transform& t = b.object->transform();
+      b.pose = MakeTransform(t.position(), DrawnRotation(t));
+      if (b.fresh) b.prevPose = b.pose;
+    }
     for (Volume* vp : bodyVolumes) {
       Volume& v = *vp;
       if (v.fresh) {
-        v.prevPose = v.pose;
-        v.prevMin = v.aabbMin;
-        v.prevMax = v.aabbMax;
+        // A volume switched on since the last step (a power-up's field) was
+        // there for the part of the body's motion since then: it sweeps
+        // along with the body. On a new body it starts where it stands.
+        const Body* body = BodyById(v.bodyId);
+        v.prevPose = body && !body->fresh ? body->prevPose * body->pose.inverse() * v.pose : v.pose;
+        v.shape->getAabb(v.prevPose, v.prevMin, v.prevMax);
       }
       const bool moved = !SamePose(v.prevPose, v.pose);
 
@@ -383,7 +411,8 @@ struct PhysicsWorld::Impl {
           const Body* body = BodyById(v.bodyId);
           events.push_back({toi, v.id, t.id, v.bodyId, Ref<GameObject>(body->object),
                             Ref<GameObject>(&v.collider->gameObject()),
-                            Ref<GameObject>(&t.collider->gameObject())});
+                            Ref<GameObject>(&t.collider->gameObject()),
+                            ToVec(body->prevPose.getOrigin().lerp(body->pose.getOrigin(), toi))});
         }
       }
       // Pairs of this volume that no longer touch have separated.
@@ -399,6 +428,10 @@ struct PhysicsWorld::Impl {
       v.prevMin = v.aabbMin;
       v.prevMax = v.aabbMax;
       v.fresh = false;
+    }
+    for (Body& b : bodies) {
+      b.prevPose = b.pose;
+      b.fresh = false;
     }
     // Reports in the order the volumes were met along the motion.
     std::stable_sort(events.begin(), events.end(),
@@ -432,7 +465,15 @@ struct PhysicsWorld::Impl {
         GameObject* other = e.triggerObject.get();
         auto live = bodyObj->GetComponents<Script>();  // leaves out destroyed scripts
         if (std::find(live.begin(), live.end(), s) == live.end()) continue;
+        auto reporting = [&](bool on) {
+          if (const Body* b = BodyById(e.body)) {
+            b->component->reporting = on;
+            b->component->contactAt = e.contact;
+          }
+        };
+        reporting(true);
         bodyObj->engine().Guard(*s, "OnTriggerEnter", [&] { s->OnTriggerEnter(*other); });
+        reporting(false);
       }
     }
   }

@@ -35,9 +35,18 @@ class Collider : public Component {
 // again only after the pair has separated.
 class KinematicBody : public Component {
  public:
+  // While one of its trigger entries is being reported: where this object was
+  // when the volumes met, as the sweep found it (after a long frame that can
+  // lie well short of where the object is now). Otherwise where it is now.
+  Vec3 contactPosition() const { return reporting ? contactAt : transform().position(); }
+
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+
+  // Engine bookkeeping.
+  bool reporting = false;
+  Vec3 contactAt{0};
 };
 
 // A dynamic body with mass and gravity; it drives its object's transform.

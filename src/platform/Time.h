@@ -16,6 +16,11 @@ struct TimeState {
   uint64_t frameCount = 0;       // frames begun so far
 };
 
+// The longest frame time a front end that measures real time feeds the game:
+// a stall (a dragged window, a busy machine, a debugger) becomes one step of
+// this length, never one giant step.
+inline constexpr float kMaxFrameSeconds = 1.0f / 3;
+
 namespace Time {
 float deltaTime();
 float unscaledDeltaTime();

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "run/Autopilot.h"
 #include "platform/Settings.h"
 
 namespace flume {
@@ -36,6 +37,8 @@ Examples:
   flume --headless --scene Demo --seconds 10 --trace -
   flume --headless --seed 42 --script run.txt --trace run.jsonl
   flume --offscreen --scene Demo --script shots.txt
+  flume --autopilot                    # watch it play, from the boot screen on
+  flume --headless --scene Level --autopilot swipes,avoid --seconds 300 --trace run.jsonl
 See docs/automation.md for the script language and the trace format.)";
 
 }  // namespace
@@ -80,6 +83,17 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   app.add_option("--trace", out.tracePath, "Write the JSON Lines trace here ('-' for stdout)")
       ->type_name("FILE");
 
+  auto* oAutopilot =
+      app.add_option("--autopilot", out.autopilotWords,
+                     "Let the autopilot play. WORDS, comma-separated: keys or swipes to steer with, seek or avoid "
+                     "for power-ups, ride to stop at a crash instead of tapping on into the next run")
+          ->expected(0, 1)
+          ->type_name("[WORDS]")
+          ->check([](const std::string& words) {
+            AutopilotSettings s;
+            std::string error;
+            return ParseAutopilotSettings(words, &s, &error) ? std::string() : error;
+          });
   app.add_flag("--bench-render", out.benchRender, "Measure the renderer (offscreen)");
   app.add_option("--capture-dir", out.captureDir, "Directory for captured frames")->type_name("DIR");
   app.add_option("--android", out.android, "Android side: none or simulated")
@@ -107,6 +121,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     return {false, 2};
   }
   out.seedGiven = app.count("--seed") > 0;
+  out.autopilot = oAutopilot->count() > 0;
   out.mode = headless ? RunMode::Headless : offscreen ? RunMode::Offscreen : RunMode::Windowed;
   return {true, 0};
 }

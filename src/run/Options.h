@@ -25,6 +25,10 @@ struct AppOptions {
   std::string scriptPath;     // empty: no script
   std::string tracePath;      // empty: no trace; "-": stdout
 
+  // Let the autopilot play (see Autopilot.h); its words as given, e.g. "swipes,avoid".
+  bool autopilot = false;
+  std::string autopilotWords;
+
   // Passed on to the front ends and stand-ins.
   bool benchRender = false;
   std::string captureDir;

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "run/Autopilot.h"
 #include "run/JsonTrace.h"
 #include "run/RecordingAudio.h"
 #include "run/ScriptPlayer.h"
@@ -99,6 +100,14 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
       if (before) before();
       player->BeginFrame(engine);
     };
+  }
+  if (options.autopilot) {
+    // After the script player: the autopilot adds to what the script says.
+    AutopilotSettings settings;
+    std::string err;
+    if (!ParseAutopilotSettings(options.autopilotWords, &settings, &err)) return fail(2, err);
+    s->autopilot_ = std::make_unique<Autopilot>(settings);
+    s->autopilot_->Attach(engine);
   }
   // The screen of a run without a window until a front end says otherwise.
   InputFrame screen;

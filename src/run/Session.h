@@ -14,6 +14,7 @@
 namespace flume {
 
 class AudioBackend;
+class Autopilot;
 class CaptureBackend;
 class Engine;
 class JsonTrace;
@@ -64,6 +65,8 @@ class Session {
   JsonTrace* trace() { return trace_.get(); }
   ScriptPlayer* script() { return player_.get(); }
   RecordingAudio* recordingAudio() { return ownAudio_.get(); }
+  // The autopilot playing this run (--autopilot), or null.
+  Autopilot* autopilot() { return autopilot_.get(); }
   uint64_t seed() const { return seed_; }
   uint64_t framesRun() const { return frames_; }
   const std::string& firstScene() const { return firstScene_; }
@@ -80,6 +83,7 @@ class Session {
   std::unique_ptr<JsonTrace> trace_;
   std::unique_ptr<RecordingAudio> ownAudio_;
   std::unique_ptr<ScriptPlayer> player_;
+  std::unique_ptr<Autopilot> autopilot_;  // before the engine: its frame hook points here
   std::vector<std::shared_ptr<void>> kept_;  // before the engine: outlives it
   std::unique_ptr<Engine> engine_;
   uint64_t seed_ = 0;

@@ -30,8 +30,6 @@ namespace flume {
 
 namespace {
 
-// Longest frame time fed to the game (a stall, a slow first frame).
-constexpr double kMaxFrameSeconds = 0.1;
 constexpr const char* kSaveFolder = "/flume";
 constexpr const char* kCaptureFolder = "/captures";
 
@@ -99,7 +97,8 @@ class WebApp {
     engine.SetInput(std::move(frame));
 
     const double now = web::Now();
-    double dt = std::clamp((now - last_) / 1000.0, 0.0, kMaxFrameSeconds);
+    // A stall becomes one step of the engine's longest frame, not one giant step.
+    double dt = std::clamp((now - last_) / 1000.0, 0.0, static_cast<double>(kMaxFrameSeconds));
     last_ = now;
     // The first frame, and the first after the page was hidden (no frames
     // run meanwhile), count as one ordinary frame.

@@ -66,8 +66,9 @@ void WebWindow::FollowCanvas() {
 }
 
 void WebWindow::Render(Engine& engine) {
-  scene_->Render(engine, width_, height_, sceneStats_);
-  ui_->Render(engine, width_, height_, uiStats_);
+  const DrawList& list = drawList_.Build(engine, width_, height_);
+  scene_->Render(list, engine.assets(), width_, height_, sceneStats_);
+  ui_->Render(list, engine.assets(), width_, height_, uiStats_);
   if (capture_->pending()) capture_->WritePending(width_, height_);
 }
 

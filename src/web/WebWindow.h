@@ -12,6 +12,7 @@
 #include "desktop/Capture.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/UiRenderer.h"
+#include "platform/DrawList.h"
 
 namespace flume {
 
@@ -40,6 +41,7 @@ class WebWindow {
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<PngCapture> capture_;
+  DrawListBuilder drawList_;
   RenderStats sceneStats_;
   UiStats uiStats_;
   int width_ = 0, height_ = 0;

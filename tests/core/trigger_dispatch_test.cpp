@@ -154,6 +154,42 @@ TEST_F(Dispatch, HurdlesFartherThanOneAndAHalfAreIgnored) {
   }
 }
 
+// Long frames through the physics: 4 units a step, so each step's end lies
+// far from where the rider's volume met a hurdle. A hurdle met head-on
+// crashes the rider though the step has carried it 2.5 past; one brushed
+// while still 2.2 away is ignored though the step ends 1.27 beside it.
+TEST_F(Dispatch, HurdleReachCountsFromWhereTheRiderMetIt) {
+  struct Case {
+    const char* name;
+    Vec3 at, size;
+    bool crash;
+  } cases[] = {
+      {"met head-on", Vec3(0, 0, 5.5f), Vec3(0.8f, 0.8f, 0.5f), true},
+      {"brushed at its near corner", Vec3(1.27f, 0, 8), Vec3(2.2f, 0.8f, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRunState();
+    GameObject* path = StraightPath("Ride", Vec3(0), 100);
+    r.mover->SetPath(path);
+    r.mover->StartMoving();
+    engine.Frame(0.4f);  // at z=4 once the hurdle is there
+    GameObject* hurdle = MakeHurdle(engine.CreateObject("Lane1", nullptr), "Rock");
+    hurdle->transform().SetPosition(c.at);
+    hurdle->GetComponent<Collider>()->size = c.size;
+    engine.Frame(0.4f);  // the physics sweeps 0 to 4, then the rider steps to 8
+    ASSERT_FALSE(Constansts::isCrashed);
+    engine.Frame(0.4f);  // the physics sweeps 4 to 8
+    EXPECT_EQ(Constansts::isCrashed, c.crash);
+    EXPECT_EQ(r.collision->collidedHurdle.get() == hurdle, c.crash);
+    r.mover->Resume();
+    r.collision->collidedHurdle.reset();
+    Objects::Destroy(hurdle->parent());
+    Objects::Destroy(path);
+    engine.Frame(0.4f);
+  }
+}
+
 TEST_F(Dispatch, LateralOffsetFollowsLaneAndLean) {
   HurdleSlot s = MakeSlot(Vec3(0, 0, 1));
   EXPECT_FLOAT_EQ(r.collision->LateralOffset(*s.hurdles[0]), -0.3f);

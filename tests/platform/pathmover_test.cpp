@@ -224,6 +224,59 @@ TEST_F(PathMoverTest, SwitchNearTheNextPathStartHasNoBackwardStep) {
   }
 }
 
+// As on the slide: each path runs 8 units past the marker that hands over the
+// next path, and the next path starts back at the marker. The rider's volume
+// meets the marker in the physics step after the frame step that crossed it;
+// a frame step that also runs past the path's end must not stop the ride,
+// nor lose the distance beyond the end.
+struct SwitchOnMarker : Script {
+  GameObject* next = nullptr;
+  void OnTriggerEnter(GameObject& other) override {
+    if (other.name() != "Switch" || !next) return;
+    auto* m = gameObject().GetComponent<PathMover>();
+    m->moveToPath = true;
+    m->SetPath(next);
+    next = nullptr;
+  }
+};
+
+TEST_F(PathMoverTest, ALongFrameAcrossTheSwitchAndPastThePathEndRidesOn) {
+  for (float dt : {1.0f / 60, 0.25f, 1.0f, 1.5f}) {
+    SCOPED_TRACE("frame time " + std::to_string(dt));
+    GameObject* a = MakePath("A", {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {0, 0, 29}});
+    GameObject* b = Straight("B", 200);
+    for (GameObject* w : b->children())
+      w->transform().SetPosition(w->transform().position() + Vec3(0, 0, 21));
+    GameObject* marker = engine.CreateObject("Switch", nullptr);
+    marker->transform().SetPosition(Vec3(0, 0, 21));
+    auto* gate = marker->AddComponent<Collider>();
+    gate->size = Vec3(4, 4, 0.2f);
+    gate->isTrigger = true;
+
+    GameObject* r = engine.CreateObject("Rider", nullptr);
+    r->AddComponent<KinematicBody>();
+    r->AddComponent<SwitchOnMarker>()->next = b;
+    auto* volume = engine.CreateObject("Volume", r)->AddComponent<Collider>();
+    volume->shape = VolumeShape::Sphere;
+    volume->radius = 0.3f;
+    auto* m = r->AddComponent<PathMover>();
+    m->speed = 10;
+    m->SetPath(a);
+    m->StartMoving();
+    ::testing::internal::CaptureStderr();
+    const int frames = static_cast<int>(std::lround(6 / dt));
+    for (int i = 0; i < frames; ++i) engine.Frame(dt);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m->path(), b);
+    EXPECT_FALSE(m->atEnd());
+    EXPECT_TRUE(m->moving());
+    EXPECT_NEAR(r->transform().position().z, 10 * frames * dt, 0.05f);
+    EXPECT_EQ(err.find("reached the end"), std::string::npos) << err;
+    for (GameObject* o : {a, b, marker, r}) Objects::Destroy(o);
+    engine.Frame(dt);
+  }
+}
+
 TEST_F(PathMoverTest, StopsAtTheEndWithOneDiagnostic) {
   mover->speed = 10;
   mover->SetPath(MakePath("Short", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));

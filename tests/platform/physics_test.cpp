@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -62,6 +64,10 @@ class Physics_ : public EngineTest {
     return rb;
   }
 };
+
+float AngleBetweenDegrees(const Vec3& a, const Vec3& b) {
+  return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f)));
+}
 
 void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -136,6 +142,38 @@ TEST_F(Physics_, TriggersCrossedInOneFrameAreReportedInPathOrder) {
   EXPECT_EQ(entered, (std::vector<std::string>{"rider:First", "rider:Second"}));
 }
 
+TEST_F(Physics_, AReportTellsWhereTheBodyWasWhenTheVolumesMet) {
+  // The volume rides 1 ahead of the body's object; one long step takes the
+  // object from z=0 to z=10, through a gate 0.2 thick at z=5.
+  Trigger("Gate", Vec3(0, 0, 5), Vec3(4, 4, 0.2f));
+  GameObject* rider = Rider(Vec3(0));  // sphere of radius 0.25
+  rider->child(0)->transform().SetLocalPosition(Vec3(0, 0, 1));
+  auto* body = rider->GetComponent<KinematicBody>();
+  std::vector<Vec3> contacts;
+  rider->GetComponent<Catcher>()->action = [&](GameObject&, GameObject&) {
+    contacts.push_back(body->contactPosition());
+  };
+  engine.Frame(0.1f);
+  rider->transform().SetPosition(Vec3(0, 0, 10));
+  engine.Frame(0.1f);
+  ASSERT_EQ(contacts.size(), 1u);
+  ExpectNear(contacts[0], Vec3(0, 0, 5 - 0.1f - 0.25f - 1), 0.01f);
+  ExpectNear(body->contactPosition(), Vec3(0, 0, 10));  // outside a report: where it is now
+
+  // A volume switched on since the last step (a power-up's field, by a
+  // report) was there for the body's motion since: it sweeps along, meets
+  // the gate it passed on the way, and counts from where it met it, before
+  // the body's other volume does.
+  contacts.clear();
+  Trigger("Far gate", Vec3(0, 0, 16), Vec3(4, 4, 0.2f));
+  AddVolume(engine.CreateObject("Field", rider), VolumeShape::Sphere, Vec3(3), true);
+  rider->transform().SetPosition(Vec3(0, 0, 20));
+  engine.Frame(0.1f);
+  ASSERT_EQ(contacts.size(), 2u);
+  ExpectNear(contacts[0], Vec3(0, 0, 16 - 0.1f - 1.5f), 0.01f);
+  ExpectNear(contacts[1], Vec3(0, 0, 16 - 0.1f - 0.25f - 1), 0.01f);
+}
+
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
@@ -189,6 +227,41 @@ TEST_F(Physics_, MirroredAndScaledVolumeSitsWhereItsMatrixPutsIt) {
     SCOPED_TRACE(p.at.x);
     entered.clear();
     GameObject* probe = Rider(p.at, VolumeShape::Sphere, Vec3(0.2f));  // radius 0.1
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered.size(), p.inside ? 1u : 0u);
+    engine.RequestDestroy(probe, 0);
+  }
+}
+
+TEST_F(Physics_, VolumesUnderAMirrorTakeTheTurnTheRendererDraws) {
+  // A long thin box turned 30 degrees about y under a parent mirrored in x
+  // (the parent itself turned and moved): drawn, the box's long axis runs
+  // along the world matrix's z column, which the mirror has swung to the
+  // other side. Probes along that axis are inside, along the unmirrored turn
+  // outside.
+  GameObject* patch = engine.CreateObject("Patch", nullptr);
+  patch->transform().SetPosition(Vec3(3, 0, 5));
+  patch->transform().SetLocalEulerAngles(Vec3(0, 20, 0));
+  patch->transform().SetLocalScale(Vec3(-1, 1, 1));
+  GameObject* box = Trigger("Box", Vec3(0), Vec3(0.2f, 0.2f, 4), patch);
+  box->transform().SetLocalPosition(Vec3(0));
+  box->transform().SetLocalEulerAngles(Vec3(0, 30, 0));
+  const Mat4& world = box->transform().localToWorld();
+  const Vec3 centre(world[3]);
+  const Vec3 drawn = glm::normalize(Vec3(world[2]));
+  const Vec3 unmirrored = box->transform().rotation() * Vec3(0, 0, 1);
+  ASSERT_GT(AngleBetweenDegrees(drawn, unmirrored), 50.0f) << "the fixture must tell the two apart";
+
+  struct Probe {
+    Vec3 at;
+    bool inside;
+  };
+  for (const Probe& p : {Probe{centre + 1.8f * drawn, true}, Probe{centre - 1.8f * drawn, true},
+                         Probe{centre + 1.8f * unmirrored, false},
+                         Probe{centre - 1.8f * unmirrored, false}}) {
+    SCOPED_TRACE(::testing::Message() << p.at.x << ", " << p.at.z);
+    entered.clear();
+    GameObject* probe = Rider(p.at, VolumeShape::Sphere, Vec3(0.1f));
     engine.Frame(0.1f);
     EXPECT_EQ(entered.size(), p.inside ? 1u : 0u);
     engine.RequestDestroy(probe, 0);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "run/Autopilot.h"
 #include "run/Options.h"
 #include "platform/Settings.h"
 
@@ -73,6 +74,26 @@ TEST(Options, EveryOptionReachesTheStruct) {
   EXPECT_EQ(Parse({"--headless", "--seed", "0"}).options.mode, RunMode::Headless);
   EXPECT_TRUE(Parse({"--headless", "--seed", "0"}).options.seedGiven);
   EXPECT_DOUBLE_EQ(Parse({"--seconds", "2.5"}).options.seconds, 2.5);
+}
+
+TEST(Options, AutopilotWithAndWithoutWords) {
+  EXPECT_FALSE(Parse({}).options.autopilot);
+  Parsed bare = Parse({"--autopilot", "--headless"});
+  ASSERT_TRUE(bare.outcome.run) << bare.err;
+  EXPECT_TRUE(bare.options.autopilot);
+  EXPECT_EQ(bare.options.autopilotWords, "");
+  EXPECT_EQ(bare.options.mode, RunMode::Headless);
+  Parsed words = Parse({"--autopilot", "swipes,avoid,ride"});
+  ASSERT_TRUE(words.outcome.run) << words.err;
+  AutopilotSettings s;
+  ASSERT_TRUE(ParseAutopilotSettings(words.options.autopilotWords, &s, nullptr));
+  EXPECT_EQ(s.steer, SteerBy::Swipes);
+  EXPECT_EQ(s.powerups, PowerupChoice::Avoid);
+  EXPECT_FALSE(s.carryOn);
+  Parsed bad = Parse({"--autopilot", "swipes,fly"});
+  EXPECT_FALSE(bad.outcome.run);
+  EXPECT_EQ(bad.outcome.exitCode, 2);
+  EXPECT_NE(bad.err.find("unknown autopilot word 'fly'"), std::string::npos) << bad.err;
 }
 
 TEST(Options, HelpAndErrors) {

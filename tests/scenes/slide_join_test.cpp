@@ -142,11 +142,15 @@ TEST_P(SlideJoinTest, RiderRidesAnEndlessSlide) {
   float maxTurn = 0;
   const long frameCap = static_cast<long>(rc.patches * 100.0f / (rc.speed * rc.dt)) + 100;
   long frames = 0;
+  int framesAtEnd = 0;
   for (; frames < frameCap && probe->switches < rc.patches; ++frames) {
     engine.Frame(rc.dt);
-    ASSERT_FALSE(mover->atEnd()) << "the rider ran off the end of its path after " << probe->switches
-                                 << " switches";
-    ASSERT_TRUE(mover->moving());
+    // A frame step may carry the rider past its path's end before the next
+    // frame's physics meets the switch marker it crossed; then it rides on.
+    framesAtEnd = mover->atEnd() ? framesAtEnd + 1 : 0;
+    ASSERT_LT(framesAtEnd, 2) << "the rider ran off the end of its path after " << probe->switches
+                              << " switches";
+    ASSERT_TRUE(mover->moving() || mover->atEnd());
     maxLive = std::max(maxLive, slideRoot->childCount());
     const Vec3 pos = rider->transform().position();
     const Vec3 step = pos - prev;
@@ -164,8 +168,11 @@ TEST_P(SlideJoinTest, RiderRidesAnEndlessSlide) {
   EXPECT_TRUE(probe->joinErrors.empty()) << probe->joinErrors.front();
   EXPECT_LE(maxLive, 4u);
   EXPECT_GE(probe->destroys, rc.patches - 1);
-  // No kink at any join or bend: the heading turns smoothly from frame to frame.
-  EXPECT_LT(maxTurn, 12.0f);
+  // No kink at any join or bend: the heading turns smoothly from frame to
+  // frame (steps of many units cut across bends, so only shorter ones tell).
+  if (rc.speed * rc.dt <= 3) {
+    EXPECT_LT(maxTurn, 12.0f);
+  }
   if (rc.patches >= 20) {
     EXPECT_GT(probe->mirrored, 0) << "the run never met the mirrored template";
   }
@@ -178,11 +185,19 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SlideJoinTest,
                                            RunCase{15, 0.1f, false, 40, 4},
                                            RunCase{30, 1.0f / 60, true, 40, 5},
                                            RunCase{30, 0.1f, true, 60, 6},
-                                           RunCase{30, 0.1f, false, 60, 7}),
+                                           RunCase{30, 0.1f, false, 60, 7},
+                                           // Steps longer than the path runs past its marker.
+                                           RunCase{10, 1.0f, false, 20, 8},
+                                           RunCase{15, 1.0f, true, 30, 9},
+                                           RunCase{30, 0.5f, true, 40, 10},
+                                           RunCase{30, 0.5f, false, 40, 11}),
                          [](const auto& info) {
                            const RunCase& c = info.param;
                            return "Speed" + std::to_string(static_cast<int>(c.speed)) +
-                                  (c.dt > 0.05f ? "_LongFrames" : "_60fps") +
+                                  (c.dt > 0.75f  ? "_SecondFrames"
+                                   : c.dt > 0.2f ? "_HalfSecondFrames"
+                                   : c.dt > 0.05f ? "_LongFrames"
+                                                  : "_60fps") +
                                   (c.magnet ? "_Magnet" : "") + "_Seed" + std::to_string(c.seed);
                          });
 

@@ -1,0 +1,119 @@
+#include "run/SlideView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Scenes.h"
+
+namespace flume {
+
+namespace {
+
+// Frames between searches for a rider that is not there yet (menus, the
+// first frames of a level): a search walks the whole scene.
+constexpr int kSearchEvery = 15;
+// A hurdle this far from its lane has been knocked away and flies off.
+constexpr float kKnockedAway = 0.5f;
+constexpr float kSettledShare = 0.15f;  // of the lane spacing
+
+bool Shown(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
+
+GameObject* ChildTagged(const GameObject& lane, const char* tag) {
+  for (GameObject* c : lane.children())
+    if (Shown(*c) && c->tag() == tag) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void SlideView::Forget() {
+  riderObject_.reset();
+  body_.reset();
+  slide_.reset();
+  rider_ = {};
+  slots_.clear();
+  searchCooldown_ = 0;
+}
+
+bool SlideView::Look() {
+  slots_.clear();
+  if (!riderObject_ || !slide_) {
+    if (searchCooldown_-- > 0) {
+      rider_.present = false;
+      return false;
+    }
+    searchCooldown_ = kSearchEvery;
+    riderObject_ = Objects::FindWithTag("Player");
+    slide_ = Objects::Find("Slide");
+    body_ = riderObject_ ? riderObject_->FindChild("Character") : nullptr;
+  }
+  if (!riderObject_ || !slide_ || !Shown(*riderObject_)) {
+    rider_.present = false;
+    return false;
+  }
+  // The rider first: the slots are seen from its seat.
+  const Transform& t = riderObject_->transform();
+  rider_.present = true;
+  rider_.position = t.position();
+  rider_.forward = t.forward();
+  rider_.right = t.right();
+  for (GameObject* patch : slide_->children()) {
+    if (!Shown(*patch)) continue;
+    if (GameObject* hurdles = patch->FindChild("Hurdles"))
+      for (GameObject* slot : hurdles->children())
+        if (Shown(*slot)) LookAtSlot(*slot);
+  }
+  std::sort(slots_.begin(), slots_.end(),
+            [](const SlotSight& a, const SlotSight& b) { return a.slot.ahead < b.slot.ahead; });
+  LookAtRider();
+  return true;
+}
+
+void SlideView::LookAtRider() {
+  rider_.lane = -1;
+  rider_.settled = false;
+  if (!body_) return;
+  rider_.lateral = glm::dot(body_->transform().position() - rider_.position, rider_.right);
+  const float half = laneSpacing_ * 0.5f;
+  rider_.lane = rider_.lateral < -half ? 0 : rider_.lateral > half ? 2 : 1;
+  const float centre = static_cast<float>(rider_.lane - 1) * laneSpacing_;
+  rider_.settled = std::abs(rider_.lateral - centre) < kSettledShare * laneSpacing_;
+}
+
+void SlideView::LookAtSlot(GameObject& slot) {
+  if (slot.childCount() < kLaneCount) return;
+  const Vec3 centre = slot.transform().position();
+  const float ahead = glm::dot(centre - rider_.position, rider_.forward);
+  if (ahead <= -kAlongside) return;  // passed
+  // Order the lanes by where they lie across the rider's way.
+  struct Lane {
+    GameObject* object;
+    float across;
+  };
+  std::array<Lane, kLaneCount> lanes{};
+  for (int i = 0; i < kLaneCount; ++i) {
+    GameObject* lane = slot.child(static_cast<size_t>(i));
+    lanes[i] = {lane, glm::dot(lane->transform().position() - centre, rider_.right)};
+  }
+  std::sort(lanes.begin(), lanes.end(), [](const Lane& a, const Lane& b) { return a.across < b.across; });
+  const float spacing = (lanes[2].across - lanes[0].across) * 0.5f;
+  if (spacing > 0.1f) laneSpacing_ = spacing;
+
+  SlotSight sight;
+  sight.object = &slot;
+  sight.slot.ahead = ahead;
+  for (int i = 0; i < kLaneCount; ++i) {
+    GameObject* lane = lanes[i].object;
+    for (GameObject* c : lane->children()) {
+      if (!Shown(*c) || c->tag() != "Hurdle") continue;
+      if (glm::length(c->transform().localPosition()) > kKnockedAway) continue;
+      sight.slot.blocked[i] = true;
+      sight.hurdle[i] = c;
+      break;
+    }
+    sight.slot.powerup[i] = ChildTagged(*lane, "Powerup") != nullptr;
+  }
+  slots_.push_back(std::move(sight));
+}
+
+}  // namespace flume

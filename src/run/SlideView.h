@@ -1,0 +1,58 @@
+#pragma once
+// What the autopilot sees of a run: its rider (where it is, which way it
+// heads, which lane its body is in) and the hurdle slots ahead (which lanes
+// hold a standing hurdle or a power-up). Read from the scene as it is drawn:
+// objects shown and where they stand, lanes ordered by where they lie from
+// the rider's seat, so a mirrored patch reads right. Nothing here reads or
+// writes the game's own state.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "run/LanePlanner.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace flume {
+
+struct RiderSight {
+  bool present = false;
+  Vec3 position{0};
+  Vec3 forward{0, 0, 1};
+  Vec3 right{1, 0, 0};
+  float lateral = 0;  // the body's offset to the right of the path
+  int lane = -1;      // the lane the body is in; -1 when it cannot be told
+  bool settled = false;  // the body rests in that lane (not on its way)
+};
+
+struct SlotSight {
+  SlotAhead slot;
+  Ref<GameObject> object;  // the slot
+  std::array<Ref<GameObject>, kLaneCount> hurdle;  // the standing hurdle per lane, if any
+};
+
+class SlideView {
+ public:
+  // Looks again; false when there is no rider or slide to look at.
+  bool Look();
+  const RiderSight& rider() const { return rider_; }
+  // Slots not yet passed, nearest first.
+  const std::vector<SlotSight>& slots() const { return slots_; }
+  // Lane spacing as last measured on the slide.
+  float laneSpacing() const { return laneSpacing_; }
+  // Forgets the rider and the slide (a new scene).
+  void Forget();
+
+ private:
+  void LookAtRider();
+  void LookAtSlot(GameObject& slot);
+
+  Ref<GameObject> riderObject_, body_, slide_;
+  RiderSight rider_;
+  std::vector<SlotSight> slots_;
+  float laneSpacing_ = 1.2f;
+  int searchCooldown_ = 0;
+};
+
+}  // namespace flume
