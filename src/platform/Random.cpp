@@ -4,54 +4,43 @@ namespace flume {
 
 namespace {
 
-uint64_t SplitMix64(uint64_t& x) {
-  uint64_t z = (x += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
+// The high and low 64 bits of a * b.
+void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+  const uint64_t aLo = a & 0xffffffffu, aHi = a >> 32, bLo = b & 0xffffffffu, bHi = b >> 32;
+  const uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+  const uint64_t mid = (ll >> 32) + (lh & 0xffffffffu) + (hl & 0xffffffffu);
+  low = (mid << 32) | (ll & 0xffffffffu);
+  high = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
 }
-
-uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 }  // namespace
 
 void RandomGenerator::Seed(uint64_t seed) {
   seed_ = seed;
-  uint64_t x = seed;
-  for (uint64_t& s : state_) s = SplitMix64(x);  // never all zero
+  gen_.seed(seed);
 }
 
-uint64_t RandomGenerator::Next() {
-  uint64_t* s = state_;
-  const uint64_t result = RotateLeft(s[1] * 5, 7) * 9;
-  const uint64_t t = s[1] << 17;
-  s[2] ^= s[0];
-  s[3] ^= s[1];
-  s[1] ^= s[2];
-  s[0] ^= s[3];
-  s[2] ^= t;
-  s[3] = RotateLeft(s[3], 45);
-  return result;
-}
+uint64_t RandomGenerator::Next() { return gen_(); }
 
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  // 32 random bits scaled by the span (multiply and shift); the draws that
-  // would make some values likelier are thrown away.
+  // 64 random bits times the span, the high half kept; the draws that would
+  // make some values likelier are thrown away.
   const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-  uint64_t m = (Next() >> 32) * span;
-  if ((m & 0xffffffffu) < span) {
-    const uint64_t threshold = ((uint64_t{1} << 32) - span) % span;
-    while ((m & 0xffffffffu) < threshold) m = (Next() >> 32) * span;
+  uint64_t high, low;
+  Multiply(Next(), span, high, low);
+  if (low < span) {
+    const uint64_t threshold = (0 - span) % span;
+    while (low < threshold) Multiply(Next(), span, high, low);
   }
-  return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(m >> 32));
+  return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(high));
 }
 
 float RandomGenerator::RangeFloat(float lo, float hi) {
   if (hi <= lo) return lo;
-  // 24 bits, a float's precision, onto [0, 1] with both ends included.
-  const float u = static_cast<float>(Next() >> 40) / 16777215.0f;
-  // Weighted ends rather than lo + (hi - lo) * u, which overflows for the widest ranges.
+  // 64 bits onto [0, 1] as a float; weighted ends rather than lo + (hi - lo) * u,
+  // which overflows for the widest ranges.
+  const float u = static_cast<float>(Next()) / 18446744073709551616.0f;
   const float v = lo * (1.0f - u) + hi * u;
   return v < lo ? lo : (v > hi ? hi : v);
 }

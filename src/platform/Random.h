@@ -1,10 +1,12 @@
 #pragma once
-// The engine's random generator; a run can be seeded for replay. The bits and
-// their mapping onto ranges are our own (xoshiro256**, seeded by splitmix64),
-// so a seed gives the same run with every compiler and standard library; the
-// standard distributions are each library's own.
+// The engine's random generator; a run can be seeded for replay. The bits come
+// from std::mt19937_64, which the standard defines to the bit; the mapping onto
+// ranges is our own (the standard distributions are each library's own), the
+// one the game has always had with GCC's library, so a seed gives the same run
+// with every compiler and standard library.
 
 #include <cstdint>
+#include <random>
 
 namespace flume {
 
@@ -22,7 +24,7 @@ class RandomGenerator {
 
  private:
   uint64_t seed_ = 0;
-  uint64_t state_[4] = {};
+  std::mt19937_64 gen_;
 };
 
 namespace Random {

@@ -9,18 +9,17 @@
 
 using namespace flume;
 
-// The generator is xoshiro256** seeded through splitmix64, so a seed names the
-// same sequence on every platform; these are that algorithm's first outputs.
+// The bits are std::mt19937_64's, which the standard defines to the bit: its
+// 10000th output from the default seed is fixed by the standard itself.
 TEST(RandomGenerator, SeedNamesTheSameBitsEverywhere) {
-  RandomGenerator zero(0);
-  EXPECT_EQ(zero.Next(), 0x99ec5f36cb75f2b4ull);
-  EXPECT_EQ(zero.Next(), 0xbf6e1f784956452aull);
-  EXPECT_EQ(zero.Next(), 0x1a5f849d4933e6e0ull);
+  RandomGenerator g(5489);  // mt19937_64's default seed
+  for (int i = 1; i < 10000; ++i) g.Next();
+  EXPECT_EQ(g.Next(), 9981545732273789042ull);
   RandomGenerator five(5);
-  EXPECT_EQ(five.Next(), 0x49d55178ca54cf69ull);
+  const uint64_t first = five.Next();
   five.Next();
   five.Seed(5);  // seeding again starts the sequence again
-  EXPECT_EQ(five.Next(), 0x49d55178ca54cf69ull);
+  EXPECT_EQ(five.Next(), first);
   EXPECT_EQ(five.seed(), 5u);
 }
 
