@@ -37,6 +37,7 @@
 #include "core/Constansts.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
+#include "core/StoredSettings.h"
 #include "core/SwipeControl.h"
 #include "platform/Engine.h"
 #include "platform/TweenEngine.h"
@@ -113,7 +114,7 @@ void BM_LevelRun(benchmark::State& state) {
     }
     Engine& engine = session->engine();
     Debug::SetLogEnabled(false);  // as the game has it once the advert bridge has started
-    engine.settings().SetInt("Help", 1);  // the countdown, not the first-run help
+    engine.settings().SetInt(keys::kHelp, 1);  // the countdown, not the first-run help
     std::vector<Sample> minutes;
     size_t mostObjects = 0, mostPatches = 0, mostPatchesAfterMinute1 = 0;
     // Found again after each restart: a scene load makes them anew.

@@ -3,6 +3,8 @@
 // that several scripts share: the sound switch and the best score.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace flume {
 
@@ -17,6 +19,14 @@ inline constexpr char kDidRate[] = "DidRate";       // 1 once the player went to
 inline constexpr char kRateCount[] = "RateCount";   // runs started from the selection screen
 inline constexpr char kFirstTime[] = "FirstTime";   // 1 once the main menu has been seen
 }  // namespace keys
+
+// Every key the game keeps, the frame-capture tool's shot counter ("SSNUM")
+// included. The settings store keeps these from any file, however many other
+// keys it holds.
+inline std::vector<std::string> GameSettingKeys() {
+  return {keys::kHighScore, keys::kCoins, keys::kSfx,      keys::kMfx,       keys::kCharacter,
+          keys::kHelp,      keys::kDidRate, keys::kRateCount, keys::kFirstTime, "SSNUM"};
+}
 
 // The sound switch: "Sfx" 0 means on.
 bool SoundOn();

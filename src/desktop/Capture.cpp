@@ -1,8 +1,13 @@
 #include "desktop/Capture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "desktop/GlUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -32,6 +37,16 @@ std::string DefaultCaptureDir() {
   return (fs::path(home && *home ? home : ".") / ".local" / "share" / "flume" / "captures").string();
 }
 
+namespace {
+// Whether `p` is `base` or below it, part by part (a sibling sharing a
+// prefix, "capsule" beside "caps", is not).
+bool Within(const fs::path& base, const fs::path& p) {
+  const fs::path b = (base / "").parent_path();
+  auto [bi, pi] = std::mismatch(b.begin(), b.end(), p.begin(), p.end());
+  return bi == b.end() && pi != p.end();
+}
+}  // namespace
+
 bool ResolveCapturePath(const std::string& folder, const std::string& name, std::string* path,
                         std::string* reason) {
   auto refuse = [&](const std::string& why) {
@@ -46,13 +61,15 @@ bool ResolveCapturePath(const std::string& folder, const std::string& name, std:
   fs::path base = fs::weakly_canonical(fs::absolute(fs::path(folder), ec), ec);
   if (ec) base = fs::absolute(fs::path(folder)).lexically_normal();
   fs::path full = given.is_absolute() ? given.lexically_normal() : (base / given).lexically_normal();
-  if (given.is_absolute()) {
-    // Inside the folder only: the folder's parts must begin the path's.
-    const fs::path b = (base / "").parent_path();
-    auto [bi, fi] = std::mismatch(b.begin(), b.end(), full.begin(), full.end());
-    if (bi != b.end() || fi == full.end()) return refuse("an absolute path outside the capture folder");
-  }
+  if (given.is_absolute() && !Within(base, full))
+    return refuse("an absolute path outside the capture folder");
   if (!full.has_filename() || full.filename() == ".") return refuse("not a file name");
+  // Links inside the folder may not lead out of it: the folders of the name
+  // are resolved as they are now, and the file itself may not be a link
+  // (one that dangles cannot be resolved, and writing would create its target).
+  if (fs::is_symlink(fs::symlink_status(full, ec))) return refuse("the file is a symbolic link");
+  const fs::path real = fs::weakly_canonical(full, ec);
+  if (ec || !Within(base, real)) return refuse("a symbolic link leads outside the capture folder");
   if (path) *path = full.string();
   return true;
 }
@@ -77,8 +94,26 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
       d[2] = s[2];
     }
   stbi_write_png_compression_level = 5;
-  if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
-    if (reason) *reason = "cannot write " + path;
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3)) {
+    if (reason) *reason = "cannot encode " + path;
+    return false;
+  }
+  // Never through a link put there since the name was checked.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < png.size();) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
+    if (reason) *reason = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

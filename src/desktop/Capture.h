@@ -2,7 +2,8 @@
 // Screen capture to PNG files in the capture folder. A capture asked for
 // during a frame is written once that frame is drawn, from the whole window's
 // pixels. Relative names go into the folder (sub-folders are made); a name
-// with a ".." part, or an absolute path outside the folder, is refused with a
+// with a ".." part, an absolute path outside the folder, or one that a
+// symbolic link inside the folder would lead out of, is refused with a
 // diagnostic, so outside input (a script, a scene) cannot write elsewhere.
 
 #include <cstddef>

@@ -1,18 +1,21 @@
 #include "desktop/DesktopWindow.h"
 
-#include "desktop/GlUtil.h"
-
-#include <vector>
-
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "desktop/GlUtil.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #endif
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace flume {
 
@@ -40,6 +43,9 @@ DesktopWindow::~DesktopWindow() {
   // The renderers free GL objects: the context must still be current.
   ui_.reset();
   scene_.reset();
+  if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+  if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -104,6 +110,10 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   ui_ = std::make_unique<UiRenderer>();
   std::string error;
   if (!scene_->Init(&error) || !ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  // Pictures and tests want the same pixels every time: offscreen runs draw at
+  // full scale unless told otherwise; the benchmark measures what a player gets.
+  const bool fixedByDefault = offscreen_ && !options.benchRender;
+  scaler_ = RenderScaleController(options.renderScale > 0 ? options.renderScale : fixedByDefault ? 1.0 : 0.0);
   capture_ = std::make_unique<PngCapture>(options.captureDir.empty() ? DefaultCaptureDir() : options.captureDir);
   return true;
 }
@@ -112,12 +122,62 @@ void DesktopWindow::DrawableSize(int* w, int* h) const { SDL_GL_GetDrawableSize(
 void DesktopWindow::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
 
 void DesktopWindow::Render(Engine& engine) {
+  const auto start = std::chrono::steady_clock::now();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
+  // The list is made for the window's size, so the same objects are drawn at every scale.
   const DrawList& list = drawList_.Build(engine, w, h);
-  scene_->Render(list, engine.assets(), w, h, sceneStats_);
+  drawnScale_ = scaler_.scale();
+  if (drawnScale_ < 1 && w > 0 && h > 0) {
+    const int sw = std::max(1, static_cast<int>(std::lround(w * drawnScale_)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * drawnScale_)));
+    if (BindSceneTarget(sw, sh)) {
+      scene_->Render(list, engine.assets(), sw, sh, sceneStats_);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+      drawnScale_ = 1;
+      scene_->Render(list, engine.assets(), w, h, sceneStats_);
+    }
+  } else {
+    scene_->Render(list, engine.assets(), w, h, sceneStats_);
+  }
   ui_->Render(list, engine.assets(), w, h, uiStats_);
+  if (scaler_.adaptive()) {
+    // The time to draw is known only once the drawing is done.
+    glFinish();
+    scaler_.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
   if (capture_->pending()) capture_->WritePending(w, h);
+}
+
+bool DesktopWindow::BindSceneTarget(int width, int height) {
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  if (width != sceneW_ || height != sceneH_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    sceneW_ = width;
+    sceneH_ = height;
+    sceneTargetOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!sceneTargetOk_) {
+      Diagnostic("the driver cannot draw the 3D view at a lower resolution; drawing it at full scale");
+      scaler_ = RenderScaleController(1.0);
+    }
+  }
+  if (!sceneTargetOk_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return sceneTargetOk_;
 }
 
 void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }

@@ -12,6 +12,8 @@
 
 #include "run/Options.h"
 #include "desktop/Capture.h"
+#include "desktop/GlUtil.h"
+#include "desktop/RenderScale.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/UiRenderer.h"
 #include "platform/Engine.h"
@@ -41,7 +43,8 @@ class DesktopWindow {
   bool offscreen() const { return offscreen_; }
   void DrawableSize(int* w, int* h) const;
   void WindowSize(int* w, int* h) const;
-  // Renders the engine's scene and UI into the back buffer and writes the
+  // Renders the engine's scene (at the render scale) and UI (at full size)
+  // into the back buffer and writes the
   // captures asked for in this frame.
   void Render(Engine& engine);
   void Swap();
@@ -53,6 +56,8 @@ class DesktopWindow {
   const RenderStats& sceneStats() const { return sceneStats_; }
   const UiStats& uiStats() const { return uiStats_; }
   std::string rendererName() const;
+  // Of the 3D pass, against the window's resolution, for the frame drawn last.
+  double renderScale() const { return drawnScale_; }
 
  private:
   SDL_Window* window_ = nullptr;
@@ -63,6 +68,14 @@ class DesktopWindow {
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   DrawListBuilder drawList_;
+  RenderScaleController scaler_;
+  double drawnScale_ = 1;
+  // The smaller target the 3D pass draws into below full scale.
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool sceneTargetOk_ = true;
+  // Binds the smaller target, made or resized to width x height; false when the driver refuses it.
+  bool BindSceneTarget(int width, int height);
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;

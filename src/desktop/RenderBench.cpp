@@ -9,7 +9,9 @@
 
 #include "run/Autopilot.h"
 #include "run/RunSession.h"
+#include "desktop/BenchReport.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/RenderFloor.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -21,18 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kDefaultBenchSeconds = 60;
 constexpr double kTargetP99Ms = 16.7;
+// Floor frames measured before and after the run, in the same window.
+constexpr int kFloorFrames = 300;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
-
-double Percentile(std::vector<double> v, double percent) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double rank = std::ceil(percent / 100.0 * static_cast<double>(v.size()));
-  const size_t i = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(v.size()))) - 1;
-  return v[i];
-}
 
 int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   AppOptions options = given;
@@ -52,10 +48,23 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   backends.capture = &window.capture();
   Clock::duration renderTime{};
   AutopilotStats pilot;  // taken from the session when the run ends
-  std::vector<double> frameMs, renderMs, draws, tris;
   const auto dt = static_cast<float>(options.dt);
   int w = 0, h = 0;
   window.DrawableSize(&w, &h);
+
+  RenderFloor floor;
+  if (!floor.Init()) {
+    Diagnostic("the render floor's shader does not build");
+    return 1;
+  }
+  std::vector<FloorFrame> clearFloor, quadFloor;
+  auto measureFloor = [&] {
+    auto swap = [&] { window.Swap(); };
+    for (const FloorFrame& f : floor.Measure(FloorKind::Clear, w, h, kFloorFrames, swap)) clearFloor.push_back(f);
+    for (const FloorFrame& f : floor.Measure(FloorKind::Quad, w, h, kFloorFrames, swap)) quadFloor.push_back(f);
+  };
+  measureFloor();
+  std::vector<FrameSample> frames;
 
   RunLoop loop;
   loop.what = "the benchmark";
@@ -72,47 +81,74 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     };
   };
   loop.frame = [&](Session& session) {
+    Engine& engine = session.engine();
     InputFrame in;
     in.screenSize = Vec2(w, h);
-    session.engine().SetInput(in);
+    engine.SetInput(in);
+    FrameSample f;
+    f.timeS = engine.time().unscaledTime;
+    const size_t objectsBefore = engine.liveObjectCount();
+    renderTime = {};
     const auto t0 = Clock::now();
     const bool more = session.Step(dt);
     const auto t1 = Clock::now();
-    frameMs.push_back(Ms(t1 - t0));
-    renderMs.push_back(Ms(renderTime));
-    draws.push_back(window.sceneStats().drawCalls + window.uiStats().drawCalls);
-    tris.push_back(static_cast<double>(window.sceneStats().triangles + 2 * window.uiStats().quads));
+    f.frameMs = Ms(t1 - t0);
+    f.drawMs = Ms(renderTime);
+    f.draws = window.sceneStats().drawCalls + window.uiStats().drawCalls;
+    f.triangles = window.sceneStats().triangles + 2 * window.uiStats().quads;
+    f.renderScale = window.renderScale();
+    f.spawn = engine.liveObjectCount() >= objectsBefore + kSpawnObjects;
+    const auto t2 = Clock::now();
     window.Swap();
+    f.swapMs = Ms(Clock::now() - t2);
+    frames.push_back(f);
     if (!more) pilot = session.autopilot()->stats();
     return more;
   };
   if (const int code = RunSession(options, backends, loop); code != 0) return code;
+  measureFloor();
+  if (!options.benchCsvPath.empty()) {
+    std::string csvError;
+    if (!WriteFrameCsv(options.benchCsvPath, frames, &csvError)) Diagnostic(csvError);
+  }
+  if (frames.empty()) {
+    Diagnostic("the benchmark ran no frames");
+    return 1;
+  }
 
-  BenchSummary s;
-  s.frames = frameMs.size();
-  s.medianMs = Percentile(frameMs, 50);
-  s.p99Ms = Percentile(frameMs, 99);
-  s.maxMs = *std::max_element(frameMs.begin(), frameMs.end());
-  s.renderMedianMs = Percentile(renderMs, 50);
-  s.renderP99Ms = Percentile(renderMs, 99);
+  std::vector<double> frameMs, drawMs, draws, tris, scales;
+  for (const FrameSample& f : frames) {
+    frameMs.push_back(f.frameMs);
+    drawMs.push_back(f.drawMs);
+    draws.push_back(f.draws);
+    tris.push_back(static_cast<double>(f.triangles));
+    scales.push_back(f.renderScale);
+  }
   auto mean = [](const std::vector<double>& v) {
     double sum = 0;
     for (double x : v) sum += x;
     return v.empty() ? 0 : sum / static_cast<double>(v.size());
   };
-  s.meanDrawCalls = mean(draws);
-  s.maxDrawCalls = *std::max_element(draws.begin(), draws.end());
-  s.meanTriangles = mean(tris);
-  s.maxTriangles = *std::max_element(tris.begin(), tris.end());
+  const double median = Percentile(frameMs, 50), p99 = Percentile(frameMs, 99);
+  const FloorSummary fl = SummariseFloor(clearFloor, quadFloor);
 
   std::printf("render benchmark: scene %s, %dx%d, %zu frames of %.4f s, %s\n", options.scene.c_str(), w, h,
-              s.frames, options.dt, window.rendererName().c_str());
-  std::printf("frame time (ms): median %.2f, p99 %.2f, max %.2f (drawing alone: median %.2f, p99 %.2f)\n",
-              s.medianMs, s.p99Ms, s.maxMs, s.renderMedianMs, s.renderP99Ms);
-  std::printf("draw calls per frame: mean %.0f, max %.0f; triangles per frame: mean %.0f, max %.0f\n",
-              s.meanDrawCalls, s.maxDrawCalls, s.meanTriangles, s.maxTriangles);
+              frames.size(), options.dt, window.rendererName().c_str());
+  std::printf("frame time (ms): median %.2f, p99 %.2f, max %.2f (drawing alone: median %.2f, p99 %.2f)\n", median,
+              p99, Percentile(frameMs, 100), Percentile(drawMs, 50), Percentile(drawMs, 99));
+  std::printf("floor of this run (ms): clear median %.2f; one textured quad median %.2f, p99 %.2f; "
+              "frame median / quad median: %.2f\n",
+              fl.clearMedianMs, fl.quadMedianMs, fl.quadP99Ms, fl.quadMedianMs > 0 ? median / fl.quadMedianMs : 0);
+  std::printf("draw calls per frame: mean %.0f, max %.0f; triangles per frame: mean %.0f, max %.0f\n", mean(draws),
+              Percentile(draws, 100), mean(tris), Percentile(tris, 100));
+  std::printf("render scale of the 3D pass: %s, mean %.2f, min %.2f\n",
+              options.renderScale > 0 ? "fixed" : "adaptive", mean(scales), Percentile(scales, 0));
+  const SpawnSummary sp = SummariseSpawns(frames);
+  std::printf("spawn frames (%zu or more new objects): %zu, frame time median %.2f ms, max %.2f ms "
+              "(other frames: median %.2f ms)\n",
+              kSpawnObjects, sp.count, sp.medianMs, sp.maxMs, sp.otherMedianMs);
   // What the slowest frames have in common: their share of the run and their load.
-  std::vector<size_t> order(frameMs.size());
+  std::vector<size_t> order(frames.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frameMs[a] > frameMs[b]; });
   const size_t slowest = std::max<size_t>(1, order.size() / 100);
@@ -126,7 +162,7 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
               slowTris / static_cast<double>(slowest), slowDraws / static_cast<double>(slowest), kTargetP99Ms, over);
   std::printf("autopilot: %d rides, %d crashes, %d hits thrown aside by a power-up, %d lean inputs\n", pilot.rides,
               pilot.crashes, pilot.shrugged, pilot.leanInputs);
-  std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, s.p99Ms <= kTargetP99Ms ? "met" : "missed");
+  std::printf("p99 target %.1f ms: %s\n", kTargetP99Ms, p99 <= kTargetP99Ms ? "met" : "missed");
   return 0;
 }
 

@@ -21,7 +21,7 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      settings_(std::make_unique<SettingsStore>(config_.settingsPath)),
+      settings_(std::make_unique<SettingsStore>(config_.settingsPath, config_.settingKeys)),
       random_(config_.seed),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenEngine>()) {
@@ -534,6 +534,7 @@ void Engine::Frame(float unscaledDt) {
   focus_.Route(input_);
   RunStarts();
   physics_->Step(time_.deltaTime);
+  RunStarts();  // what the trigger callbacks made starts before every-frame callbacks see it
   RunUpdates();
   ResumeSequences();
   AdvanceMovers();

@@ -2,7 +2,8 @@
 // The engine: owns the scene objects and every subsystem and runs the frame.
 //
 // One frame, in order: sample input; "before first frame" for newly active
-// scripts; physics step and trigger callbacks; every-frame callbacks; resume
+// scripts; physics step and trigger callbacks; "before first frame" again for
+// what those callbacks made active; every-frame callbacks; resume
 // timed sequences whose wait has ended; advance tweens, path movers and
 // animators; apply deferred destroys; carry out a requested scene load;
 // render; flush the settings store.
@@ -43,6 +44,7 @@ class TweenEngine;
 struct EngineConfig {
   uint64_t seed = 0;
   std::string settingsPath;  // empty: settings live in memory only
+  std::vector<std::string> settingKeys;  // the keys the game uses, kept from any file
   AudioBackend* audio = nullptr;
   CaptureBackend* capture = nullptr;
   TraceSink* trace = nullptr;

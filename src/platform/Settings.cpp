@@ -1,15 +1,11 @@
 #include "platform/Settings.h"
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Log.h"
+#include "platform/SettingsFile.h"
 
 namespace flume {
 
@@ -27,37 +23,60 @@ std::string DefaultSettingsPath() {
   return (base / "flume" / "settings.json").string();
 }
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+SettingsStore::SettingsStore(std::string path, std::vector<std::string> keys)
+    : path_(std::move(path)), keys_(std::move(keys)) {
   if (!path_.empty()) Load();
 }
 
 void SettingsStore::Load() {
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
-  if (!in || j.is_discarded() || !j.is_object()) {
-    // Keep the unreadable file for inspection and start from the defaults.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
-    fs::rename(path_, aside, ec);
-    Diagnostic("settings file \"" + path_ + "\" cannot be read; moved it to \"" + aside +
-               "\" and started from the defaults");
-    return;
-  }
-  for (auto& [key, value] : j.items()) {
-    if (value.is_number_integer()) {
-      auto v = value.get<int64_t>();
-      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-        values_[key] = static_cast<int32_t>(v);
-        continue;
+  namespace sf = settings_file;
+  for (const std::string& t : sf::RemoveStaleTemporaries(path_))
+    Diagnostic("settings: removed \"" + t + "\", left by a write that was interrupted");
+  const sf::KeySet declared(keys_.begin(), keys_.end());
+  sf::ReadResult r = sf::Read(path_, declared);
+  const std::string quoted = "\"" + path_ + "\"";
+  switch (r.status) {
+    case sf::ReadResult::Status::Missing:
+      return;
+    case sf::ReadResult::Status::NotRegular:
+      // Reading a pipe would wait for a writer, and renaming over it would
+      // destroy what someone put there: leave it alone.
+      saving_ = false;
+      Diagnostic("settings file " + quoted + " is " + r.problem +
+                 ", not a regular file; left it alone, started from the defaults, and this run "
+                 "saves no settings");
+      return;
+    case sf::ReadResult::Status::Bad: {
+      // Keep the unreadable file for inspection and start from the defaults.
+      const std::string aside = sf::MoveAside(path_, "corrupt");
+      if (aside.empty()) {
+        saving_ = false;  // writing would destroy it
+        Diagnostic("settings file " + quoted + " cannot be read (" + r.problem +
+                   ") nor moved aside; started from the defaults, and this run saves no settings");
+      } else {
+        Diagnostic("settings file " + quoted + " cannot be read (" + r.problem + "); moved it to \"" +
+                   aside + "\" and started from the defaults");
       }
+      return;
     }
-    Diagnostic("settings: ignoring \"" + key + "\", not a 32-bit integer");
+    case sf::ReadResult::Status::Read:
+      break;
+  }
+  values_ = std::move(r.values);
+  for (const std::string& key : r.notInts)
+    Diagnostic("settings: ignoring \"" + key.substr(0, 80) + "\", not a 32-bit integer");
+  if (r.notIntCount > r.notInts.size())
+    Diagnostic("settings: ignoring " + std::to_string(r.notIntCount - r.notInts.size()) +
+               " more keys whose values are not 32-bit integers");
+  if (r.droppedOtherKeys > 0) {
+    // The next write leaves them out; the original stays beside it.
+    const std::string aside = sf::MoveAside(path_, "oversized");
+    dirty_ = true;  // what was kept goes back under the usual name at once
+    Flush();
+    Diagnostic("settings file " + quoted + " holds " + std::to_string(r.droppedOtherKeys) +
+               " more keys than the game keeps; kept every key the game uses and " +
+               std::to_string(sf::Limits{}.maxOtherKeys) + " others" +
+               (aside.empty() ? std::string() : ", and moved the original to \"" + aside + "\""));
   }
 }
 
@@ -79,7 +98,7 @@ void SettingsStore::SetInt(std::string_view key, int32_t value) {
 }
 
 void SettingsStore::Flush() {
-  if (!dirty_ || path_.empty()) {
+  if (!dirty_ || path_.empty() || !saving_) {
     dirty_ = false;
     return;
   }
@@ -89,21 +108,9 @@ void SettingsStore::Flush() {
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  const std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << j.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      if (!writeFailed_) Diagnostic("settings: cannot write \"" + tmp + "\"");
-      writeFailed_ = true;
-      dirty_ = true;
-      return;
-    }
-  }
-  fs::rename(tmp, path_, ec);
-  if (ec) {
-    if (!writeFailed_) Diagnostic("settings: cannot replace \"" + path_ + "\": " + ec.message());
+  std::string error;
+  if (!settings_file::Replace(path_, j.dump(2) + "\n", &error)) {
+    if (!writeFailed_) Diagnostic("settings: " + error);
     writeFailed_ = true;
     dirty_ = true;
     return;

@@ -5,6 +5,7 @@
 #include "run/Session.h"
 #include "run/StateDump.h"
 #include "core/Constansts.h"
+#include "core/StoredSettings.h"
 #include "scenes/GameContent.h"
 
 namespace flume {
@@ -25,6 +26,8 @@ nlohmann::ordered_json ConstanstsFields() {
   return j;
 }
 }  // namespace
+
+std::vector<std::string> AppSettingKeys() { return GameSettingKeys(); }
 
 void RegisterAppContent() {
   RegisterGameContent();

@@ -1,7 +1,17 @@
 #include "run/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #include "run/Autopilot.h"
 #include "platform/Settings.h"
@@ -41,6 +51,106 @@ Examples:
   flume --headless --scene Level --autopilot swipes,avoid --seconds 300 --trace run.jsonl
 See docs/automation.md for the script language and the trace format.)";
 
+// The numeric options arrive as text and are read here, so that each error
+// names the option and what it accepts (and "fast" is not a number, rather
+// than out of range).
+enum class NumberRead { Ok, NotANumber, OutOfRange };
+
+bool OnlyDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A plain decimal: digits, an optional fraction and exponent; no hex, no
+// blanks, no "nan" or "inf".
+bool ReadDecimal(std::string_view s, double* v) {
+  if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
+  if (s.find_first_of("0123456789") == std::string_view::npos) return false;
+  const std::string text(s);
+  char* end = nullptr;
+  *v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+// A whole number in [lo, hi]; other numbers (-1, 1.5) are out of range.
+NumberRead ReadWhole(std::string_view s, uint64_t lo, uint64_t hi, uint64_t* v) {
+  double ignored = 0;
+  if (!OnlyDigits(s)) return ReadDecimal(s, &ignored) ? NumberRead::OutOfRange : NumberRead::NotANumber;
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < lo || n > hi) return NumberRead::OutOfRange;
+  *v = n;
+  return NumberRead::Ok;
+}
+
+// A positive, finite number of seconds, as a decimal or a fraction ("1/60").
+NumberRead ReadSeconds(std::string_view s, double* v) {
+  double value = 0;
+  const size_t slash = s.find('/');
+  if (slash == std::string_view::npos) {
+    if (!ReadDecimal(s, &value)) return NumberRead::NotANumber;
+  } else {
+    double num = 0, den = 0;
+    if (!ReadDecimal(s.substr(0, slash), &num) || !ReadDecimal(s.substr(slash + 1), &den))
+      return NumberRead::NotANumber;
+    if (den == 0) return NumberRead::OutOfRange;
+    value = num / den;
+  }
+  if (!std::isfinite(value) || !(value > 0)) return NumberRead::OutOfRange;
+  *v = value;
+  return NumberRead::Ok;
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The message for a value that `read` refused, or empty.
+std::string Refusal(NumberRead read, const std::string& option, std::string_view given, const std::string& rule) {
+  if (read == NumberRead::Ok) return {};
+  if (read == NumberRead::NotANumber) return option + ": " + Quoted(given) + " is not a number; " + rule;
+  return rule + " (not " + Quoted(given) + ")";
+}
+
+constexpr int kMaxScreenSide = 16384;
+
+// Reads the options given as text into `out`; the first refusal, or empty.
+std::string CheckValues(const CLI::App& app, const std::string& seed, const std::string& dt,
+                        const std::string& seconds, const std::string& frames, const std::string& width,
+                        const std::string& height, AppOptions& out) {
+  auto given = [&](const char* name) { return app.count(name) > 0; };
+  std::string why;
+  if (given("--seed"))
+    why = Refusal(ReadWhole(seed, 0, UINT64_MAX, &out.seed), "--seed", seed,
+                  "--seed must be a whole number from 0 to 18446744073709551615");
+  if (why.empty() && given("--dt"))
+    why = Refusal(ReadSeconds(dt, &out.dt), "--dt", dt,
+                  "--dt must be a positive number of seconds, e.g. 0.016 or 1/60");
+  if (why.empty() && given("--seconds"))
+    why = Refusal(ReadSeconds(seconds, &out.seconds), "--seconds", seconds,
+                  "--seconds must be a positive number of seconds, e.g. 10 or 2.5");
+  if (why.empty() && given("--frames"))
+    why = Refusal(ReadWhole(frames, 1, UINT64_MAX, &out.frames), "--frames", frames,
+                  "--frames must be a whole number from 1 to 18446744073709551615");
+  for (auto [name, text, field] : {std::tuple{"--width", &width, &out.width}, std::tuple{"--height", &height, &out.height}}) {
+    if (!why.empty() || !given(name)) continue;
+    uint64_t v = 0;
+    why = Refusal(ReadWhole(*text, 1, kMaxScreenSide, &v), name, *text,
+                  std::string(name) + " must be a whole number of pixels from 1 to " + std::to_string(kMaxScreenSide));
+    *field = static_cast<int>(v);
+  }
+  if (!why.empty()) return why;
+  // Names that cannot mean what the option is for.
+  if (given("--scene") && out.scene.empty())
+    return "--scene needs a scene name (leave the option out to start at the boot screen)";
+  if (given("--settings") && out.settingsPath.empty()) return "--settings needs a file name";
+  if (given("--trace") && out.tracePath.empty()) return "--trace needs a file name, or - for stdout";
+  if (given("--script")) {
+    if (out.scriptPath.empty()) return "--script needs a file name";
+    std::error_code ec;
+    if (std::filesystem::is_directory(out.scriptPath, ec))
+      return "--script: " + Quoted(out.scriptPath) + " is a directory, not a script file";
+  }
+  return {};
+}
+
 }  // namespace
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
@@ -59,18 +169,16 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   oHeadless->excludes(oOffscreen)->excludes(oWindowed);
   oOffscreen->excludes(oWindowed);
 
-  app.add_option("--seed", out.seed, "Seed of the random generator (default: a fresh one, reported in the trace)")
+  std::string seedText, dtText, secondsText, framesText, widthText, heightText;
+  app.add_option("--seed", seedText, "Seed of the random generator, 0 to 2^64 - 1 (default: a fresh one, reported in the trace)")
       ->type_name("N");
-  app.add_option("--dt", out.dt, "Fixed frame time in seconds")
+  app.add_option("--dt", dtText, "Fixed frame time in seconds, a decimal or a fraction")
       ->type_name("SECONDS")
-      ->check(CLI::PositiveNumber)
       ->default_str("1/60");
-  auto* oSeconds = app.add_option("--seconds", out.seconds, "Run for this much run time, then exit")
-                       ->type_name("S")
-                       ->check(CLI::PositiveNumber);
-  auto* oFrames = app.add_option("--frames", out.frames, "Run this many frames, then exit")
-                      ->type_name("N")
-                      ->check(CLI::PositiveNumber);
+  auto* oSeconds = app.add_option("--seconds", secondsText, "Run for this much run time, then exit")
+                       ->type_name("S");
+  auto* oFrames = app.add_option("--frames", framesText, "Run this many frames, then exit")
+                      ->type_name("N");
   oSeconds->excludes(oFrames);
   app.add_option("--scene", out.scene, "Start in this scene instead of the boot screen")
       ->type_name("NAME");
@@ -95,6 +203,23 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
             return ParseAutopilotSettings(words, &s, &error) ? std::string() : error;
           });
   app.add_flag("--bench-render", out.benchRender, "Measure the renderer (offscreen)");
+  app.add_option("--bench-csv", out.benchCsvPath, "Write --bench-render's per-frame figures here as CSV")
+      ->type_name("FILE");
+  std::string renderScale = "auto";
+  app.add_option("--render-scale", renderScale,
+                 "Resolution of the 3D view against the window's: auto, or fixed from 0.5 to 1")
+      ->type_name("auto|S")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "auto") return {};
+        try {
+          size_t used = 0;
+          const double s = std::stod(v, &used);
+          if (used == v.size() && s >= kMinRenderScale && s <= 1) return {};
+        } catch (const std::exception&) {
+        }
+        return "must be auto or a number from 0.5 to 1";
+      })
+      ->capture_default_str();
   app.add_option("--capture-dir", out.captureDir, "Directory for captured frames")->type_name("DIR");
   app.add_option("--android", out.android, "Android side: none or simulated")
       ->check(CLI::IsMember({"none", "simulated"}))
@@ -105,11 +230,12 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   app.add_option("--ad-network", out.adNetwork, "Ad network stand-in: ok or fail")
       ->check(CLI::IsMember({"ok", "fail"}))
       ->capture_default_str();
-  app.add_option("--width", out.width, "Screen width in pixels")->check(CLI::PositiveNumber);
-  app.add_option("--height", out.height, "Screen height in pixels")->check(CLI::PositiveNumber);
+  app.add_option("--width", widthText, "Screen width in pixels")->type_name("N");
+  app.add_option("--height", heightText, "Screen height in pixels")->type_name("N");
 
   try {
     app.parse(argc, argv);
+    out.renderScale = renderScale == "auto" ? 0 : std::stod(renderScale);
   } catch (const CLI::CallForHelp&) {
     out_stream << app.help();
     return {false, 0};
@@ -118,6 +244,11 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     return {false, 0};
   } catch (const CLI::ParseError& e) {
     err_stream << "flume: " << e.what() << "\n\n" << app.help();
+    return {false, 2};
+  }
+  if (std::string why = CheckValues(app, seedText, dtText, secondsText, framesText, widthText, heightText, out);
+      !why.empty()) {
+    err_stream << "flume: " << why << "\n\n" << app.help();
     return {false, 2};
   }
   out.seedGiven = app.count("--seed") > 0;

@@ -31,6 +31,11 @@ struct AppOptions {
 
   // Passed on to the front ends and stand-ins.
   bool benchRender = false;
+  std::string benchCsvPath;      // --bench-render's per-frame figures; empty: none
+  // Scale of the 3D pass's resolution against the window's (the UI is always
+  // drawn at full resolution): 0 lets the front end choose (adaptive where
+  // frames run long), otherwise fixed, in [kMinRenderScale, 1].
+  double renderScale = 0;
   std::string captureDir;
   std::string android = "simulated";  // "none" or "simulated"
   std::string storePlatform;     // "MI", "OPPO", "VIVO"; empty: the stand-in says nothing
@@ -38,6 +43,8 @@ struct AppOptions {
   int width = 0;                 // screen size in pixels; 0: the front end's default
   int height = 0;
 };
+
+inline constexpr double kMinRenderScale = 0.5;
 
 // Screen size of a headless run when --width/--height are not given: the UI's
 // reference size, so screen pixels and canvas units differ only by the origin.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -234,6 +235,8 @@ bool ParseScript(std::string_view text, const std::string& file, ScriptProgram& 
                  ScriptError* error) {
   out.file = file;
   out.commands.clear();
+  // Editors that save "UTF-8 with BOM" put one before the first command.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNo = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
@@ -257,6 +260,12 @@ bool ParseScript(std::string_view text, const std::string& file, ScriptProgram& 
 }
 
 bool LoadScriptFile(const std::string& path, ScriptProgram& out, ScriptError* error) {
+  // A directory opens as a stream that reads nothing: it would play as empty.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = ScriptError{path, 0, "is a directory, not a script file"};
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = ScriptError{path, 0, "cannot open the script"};

@@ -59,6 +59,7 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   EngineConfig config;
   config.seed = s->seed_;
   config.settingsPath = options.settingsPath;
+  config.settingKeys = AppSettingKeys();
   config.audio = backends.audio;
   config.capture = backends.capture;
   config.trace = s->trace_.get();

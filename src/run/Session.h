@@ -96,5 +96,7 @@ class Session {
 // Registers the game's scenes and templates (when the game is linked in) and
 // the engine demo scene "Demo" on the current engine.
 void RegisterAppContent();
+// The settings keys of what RegisterAppContent registers.
+std::vector<std::string> AppSettingKeys();
 
 }  // namespace flume

@@ -105,6 +105,12 @@ void PauseScript::HideDialog() {
 void PauseScript::LeaveRun(const char* event) {
   if (event && adsManager) adsManager->LogEvent(event);
   Constansts::isGamePaused = false;
+  // A hurdle can still hit the held rider while the panel slides in (a
+  // swinging one does). Leaving then must not carry the crash into the next
+  // run, which would never score or crash again.
+  Constansts::isCrashed = false;
+  Constansts::isGameOver = false;
+  Constansts::isNeutral = false;
   Time::SetTimeScale(1);
 }
 

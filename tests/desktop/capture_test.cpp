@@ -47,6 +47,43 @@ TEST(CapturePath, RelativeNamesGoIntoTheFolderAndEscapesAreRefused) {
   fs::remove_all(dir);
 }
 
+// Links inside the capture folder: one that leads out of it is refused,
+// whether it stands for a folder of the name or for the file itself.
+TEST(CapturePath, LinksThatLeadOutOfTheFolderAreRefused) {
+  const fs::path dir = flume::testing::TempDir("links");
+  const fs::path caps = dir / "caps";
+  fs::create_directories(caps / "sub");
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", caps / "link");
+  fs::create_directory_symlink(caps / "sub", caps / "inner");
+  fs::create_symlink(dir / "outside" / "new.png", caps / "dangling.png");
+  flume::testing::WriteFile(dir / "outside" / "old.png", "x");
+  fs::create_symlink(dir / "outside" / "old.png", caps / "old.png");
+  struct Case {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {"link/x.png", false},
+      {"link/deeper/x.png", false},
+      {(caps / "link" / "x.png").string(), false},
+      {"dangling.png", false},
+      {"old.png", false},
+      {"inner/x.png", true},  // a link that stays inside is fine
+      {"sub/x.png", true},
+  };
+  for (const Case& c : cases) {
+    std::string path, reason;
+    EXPECT_EQ(ResolveCapturePath(caps.string(), c.name, &path, &reason), c.accepted)
+        << c.name << " -> " << path << " / " << reason;
+  }
+  // Writing never goes through a link, even one planted after the check.
+  std::vector<unsigned char> px(4, 0);
+  std::string reason;
+  EXPECT_FALSE(flume::WritePng((caps / "dangling.png").string(), 1, 1, px, &reason));
+  EXPECT_FALSE(fs::exists(dir / "outside" / "new.png"));
+  fs::remove_all(dir);
+}
+
 TEST(CapturePath, DefaultFolderFollowsXdgDataHome) {
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";

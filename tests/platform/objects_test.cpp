@@ -250,3 +250,41 @@ TEST_F(Objects_, MessagesReachActiveObjectsOnly) {
   EXPECT_EQ(r->got, (std::vector<std::string>{"ping", "hello"}));
   EXPECT_EQ(trace.Of("message").size(), 2u);
 }
+
+namespace {
+
+// Spawns an object with a Recorder when its body enters a trigger, as the
+// rider's collision script spawns the next patch.
+struct SpawnOnTrigger : Script {
+  Recorder* spawned = nullptr;
+  void OnTriggerEnter(GameObject&) override {
+    if (g_log) g_log->push_back("trigger");
+    spawned = Objects::Create("spawned")->AddComponent<Recorder>();
+    spawned->id = "spawned";
+  }
+};
+
+}  // namespace
+
+TEST_F(Objects_, WhatATriggerCallbackMakesStartsBeforeThatFramesUpdatesAndIsNeverDrawnUnstarted) {
+  GameObject* gate = engine.CreateObject("Gate", nullptr);
+  gate->transform().SetPosition(Vec3(0, 0, 10));
+  auto* volume = gate->AddComponent<Collider>();
+  volume->size = Vec3(2);
+  volume->isTrigger = true;
+  GameObject* body = engine.CreateObject("Body", nullptr);
+  body->AddComponent<KinematicBody>();
+  body->AddComponent<Collider>()->size = Vec3(1);
+  body->AddComponent<SpawnOnTrigger>();
+  Add(body, "body");
+  engine.onRender = [&] { log.push_back("render"); };
+  Frames(2);
+  log.clear();
+
+  body->transform().SetPosition(Vec3(0, 0, 10));
+  Frames(1);
+  // (Its awake and enable come inside AddComponent, before it has its id.)
+  std::erase_if(log, [](const std::string& e) { return e.starts_with(":"); });
+  EXPECT_EQ(log, (std::vector<std::string>{"trigger", "spawned:start", "body:update", "spawned:update",
+                                           "render"}));
+}

@@ -43,6 +43,8 @@ TEST(Options, Defaults) {
   EXPECT_EQ(o.storePlatform, "");
   EXPECT_EQ(o.adNetwork, "ok");
   EXPECT_FALSE(o.benchRender);
+  EXPECT_EQ(o.benchCsvPath, "");
+  EXPECT_EQ(o.renderScale, 0);  // the front end chooses
   EXPECT_EQ(o.width, 0);
   EXPECT_EQ(o.height, 0);
 }
@@ -51,7 +53,8 @@ TEST(Options, EveryOptionReachesTheStruct) {
   Parsed p = Parse({"--offscreen", "--seed", "18446744073709551615", "--dt", "0.02", "--frames", "9",
                     "--scene", "Level", "--settings", "s.json", "--script", "r.txt", "--trace", "-",
                     "--bench-render", "--capture-dir", "shots", "--android", "none",
-                    "--store-platform", "OPPO", "--ad-network", "fail", "--width", "540", "--height", "960"});
+                    "--store-platform", "OPPO", "--ad-network", "fail", "--width", "540", "--height", "960",
+                    "--bench-csv", "frames.csv", "--render-scale", "0.75"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   const AppOptions& o = p.options;
   EXPECT_EQ(o.mode, RunMode::Offscreen);
@@ -70,10 +73,62 @@ TEST(Options, EveryOptionReachesTheStruct) {
   EXPECT_EQ(o.adNetwork, "fail");
   EXPECT_EQ(o.width, 540);
   EXPECT_EQ(o.height, 960);
+  EXPECT_EQ(o.benchCsvPath, "frames.csv");
+  EXPECT_DOUBLE_EQ(o.renderScale, 0.75);
+  EXPECT_EQ(Parse({"--render-scale", "1"}).options.renderScale, 1);
+  EXPECT_EQ(Parse({"--render-scale", "auto"}).options.renderScale, 0);
 
   EXPECT_EQ(Parse({"--headless", "--seed", "0"}).options.mode, RunMode::Headless);
   EXPECT_TRUE(Parse({"--headless", "--seed", "0"}).options.seedGiven);
   EXPECT_DOUBLE_EQ(Parse({"--seconds", "2.5"}).options.seconds, 2.5);
+  // The help shows the default frame time as a fraction, so one is accepted.
+  EXPECT_DOUBLE_EQ(Parse({"--dt", "1/30"}).options.dt, 1.0 / 30);
+  EXPECT_DOUBLE_EQ(Parse({"--dt", "2.5e-2"}).options.dt, 0.025);
+}
+
+// Values the docs rule out are refused with a short message that names the
+// option and what it takes; text that is no number is called so.
+TEST(Options, RefusedValuesNameTheOptionAndItsRange) {
+  const std::string dtRule = "--dt must be a positive number of seconds, e.g. 0.016 or 1/60";
+  const std::string seedRule = "--seed must be a whole number from 0 to 18446744073709551615";
+  const std::string framesRule = "--frames must be a whole number from 1 to 18446744073709551615";
+  const std::string secondsRule = "--seconds must be a positive number of seconds";
+  struct Case {
+    std::vector<const char*> args;
+    std::string message;  // the first line of stderr starts with "flume: " and this
+  } cases[] = {
+      {{"--dt", "nan"}, "--dt: \"nan\" is not a number; " + dtRule},
+      {{"--dt", "fast"}, "--dt: \"fast\" is not a number; " + dtRule},
+      {{"--dt", "0"}, dtRule + " (not \"0\")"},
+      {{"--dt", "-1"}, dtRule},
+      {{"--dt", "1e999"}, dtRule},
+      {{"--dt", "1/0"}, dtRule},
+      {{"--dt", "0x10"}, "--dt: \"0x10\" is not a number"},
+      {{"--dt", " 1"}, "--dt: \" 1\" is not a number"},
+      {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number; " + secondsRule},
+      {{"--seconds", "0"}, secondsRule},
+      {{"--seed", "-1"}, seedRule + " (not \"-1\")"},
+      {{"--seed", "18446744073709551616"}, seedRule},
+      {{"--seed", "1.5"}, seedRule},
+      {{"--seed", "fast"}, "--seed: \"fast\" is not a number; " + seedRule},
+      {{"--frames", "18446744073709551616"}, framesRule},
+      {{"--frames", "0"}, framesRule},
+      {{"--width", "0"}, "--width must be a whole number of pixels from 1 to 16384"},
+      {{"--height", "100000"}, "--height must be a whole number of pixels from 1 to 16384"},
+      {{"--script", "."}, "--script: \".\" is a directory, not a script file"},
+      {{"--script", ""}, "--script needs a file name"},
+      {{"--scene", ""}, "--scene needs a scene name"},
+      {{"--settings", ""}, "--settings needs a file name"},
+      {{"--trace", ""}, "--trace needs a file name, or - for stdout"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.outcome.run) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(p.outcome.exitCode, 2) << c.args[0] << " " << c.args[1];
+    const std::string first = p.err.substr(0, p.err.find('\n'));
+    EXPECT_EQ(first.rfind("flume: " + c.message, 0), 0u) << first;
+    EXPECT_LT(first.size(), 120u) << first;
+  }
 }
 
 TEST(Options, AutopilotWithAndWithoutWords) {
@@ -105,7 +160,8 @@ TEST(Options, HelpAndErrors) {
   for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
            {"--nope"}, {"extra"}, {"--dt", "-1"}, {"--frames", "0"}, {"--seconds", "x"},
            {"--store-platform", "HUAWEI"}, {"--ad-network", "maybe"}, {"--windowed", "--offscreen"},
-           {"--width", "0"}}) {
+           {"--width", "0"}, {"--render-scale", "0.4"}, {"--render-scale", "1.5"},
+           {"--render-scale", "0.8x"}, {"--render-scale", "fast"}}) {
     Parsed p = Parse(bad);
     EXPECT_FALSE(p.outcome.run) << bad[0];
     EXPECT_EQ(p.outcome.exitCode, 2) << bad[0];

@@ -130,6 +130,21 @@ TEST(ScriptParser, ErrorNamesFileAndLine) {
 
   EXPECT_FALSE(LoadScriptFile("/nonexistent/dir/run.txt", p, &err));
   EXPECT_EQ(err.message(), "/nonexistent/dir/run.txt: cannot open the script");
+  // A directory opens, reads nothing, and would play as an empty script.
+  EXPECT_FALSE(LoadScriptFile(".", p, &err));
+  EXPECT_EQ(err.message(), ".: is a directory, not a script file");
+}
+
+// Editors that save "UTF-8 with BOM" put three bytes before the first line.
+TEST(ScriptParser, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  ScriptProgram p;
+  ScriptError err;
+  ASSERT_TRUE(ParseScript("\xEF\xBB\xBF" "at 1 key a\nat 2 quit\n", "bom.txt", p, &err)) << err.message();
+  ASSERT_EQ(p.commands.size(), 2u);
+  EXPECT_EQ(p.commands[0].arg, "a");
+  // Only at the very start: elsewhere it is an unknown word like any other.
+  EXPECT_FALSE(ParseScript("at 1 key a\n\xEF\xBB\xBF" "at 2 quit\n", "bom.txt", p, &err));
+  EXPECT_EQ(err.line, 2);
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ std::optional<Crash> RideUntilTheCrash(uint64_t seed, float dt, std::string* fau
 TEST(LongFrames, EverySeedCrashesOnTheSameHurdleAtEveryFrameTime) {
   const bool logWas = Debug::LogEnabled();
   Debug::SetLogEnabled(false);
-  const std::vector<float> frameTimes{1.0f / 30, 0.1f, 0.25f};
+  // Up to the longest frame a window feeds the game.
+  const std::vector<float> frameTimes{1.0f / 30, 0.1f, 0.25f, kMaxFrameSeconds};
   std::vector<int> same(frameTimes.size(), 0);
   std::ostringstream report;
   constexpr int kSeeds = 12;

@@ -304,6 +304,24 @@ TEST_P(PauseLeaveTest, LeavingAsTheSlideInEndsStillLeavesNormalTime) {
   EXPECT_FALSE(Constansts::isGamePaused);
 }
 
+// The rider crashed under the sliding-in panel (found by the random soak: a
+// swinging hurdle hit the held rider), then the player left: the next run
+// must start uncrashed, or it would never score nor crash again.
+TEST_P(PauseLeaveTest, LeavingAfterACrashUnderThePanelLeavesNoCrashBehind) {
+  StartRun();
+  hudPause->Click();
+  engine.Frame(kDt);
+  Crash();
+  RunFor(1);
+  ASSERT_EQ(Time::timeScale(), 0);
+  ASSERT_TRUE(Constansts::isCrashed);
+  Click(dialogs.pauseDialog, GetParam().button);
+  EXPECT_FALSE(Constansts::isCrashed);
+  EXPECT_FALSE(Constansts::isGameOver);
+  EXPECT_FALSE(Constansts::isNeutral);
+  EXPECT_FALSE(Constansts::isGamePaused);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PauseLeaveTest,
     ::testing::Values(LeaveCase{"Panel/Restart", "Restart", "LoadingScene", "Level"},

@@ -80,6 +80,22 @@ try {
   await new Promise((ok) => setTimeout(ok, 300));
   await page.screenshot({ path: `${out}/ride-lean.png` });
 
+  // The capture key: the frame comes down as a PNG file.
+  const downloads = fs.mkdtempSync(path.join(out, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.focus('#canvas');
+  await page.keyboard.press('p');
+  let shot = null;
+  for (let i = 0; i < 80 && !shot; ++i) {
+    await new Promise((ok) => setTimeout(ok, 250));
+    shot = fs.readdirSync(downloads).find((f) => f.endsWith('.png'));
+  }
+  const png = shot ? fs.readFileSync(path.join(downloads, shot)) : Buffer.alloc(0);
+  check('the capture key downloads the frame as a PNG', png.length > 1000 && png.toString('latin1', 1, 4) === 'PNG' &&
+    png.readUInt32BE(16) === canvas.w && png.readUInt32BE(20) === canvas.h, `${shot} (${png.length} bytes)`);
+  fs.rmSync(downloads, { recursive: true, force: true });
+
   // Another tab or app: the run pauses (the page tells the game on its next frame).
   await page.evaluate(() => {
     Object.defineProperty(document, 'hidden', { value: true, configurable: true });
