@@ -87,7 +87,7 @@ void Animator::Apply(const AnimatorState& s, float t) {
                                             : glm::mix(b.fromPos, *pose.localPosition, t));
     if (pose.localEulerAngles) {
       const Quat to = EulerToQuat(*pose.localEulerAngles);
-      obj->transform().SetLocalRotation(end ? to : glm::slerp(b.fromRot, to, t));
+      obj->transform().SetLocalRotation(end ? to : Slerp(b.fromRot, to, t));
     }
     if (pose.alpha) WriteAlpha(*obj, end ? *pose.alpha : b.fromAlpha + (*pose.alpha - b.fromAlpha) * t);
   }

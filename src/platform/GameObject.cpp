@@ -98,7 +98,7 @@ void Transform::SetRotation(const Quat& world) {
 }
 
 void Transform::RotateAboutUp(float degrees) {
-  SetRotation(glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)) * rotation());
+  SetRotation(AngleAxis(glm::radians(degrees), Vec3(0, 1, 0)) * rotation());
 }
 
 // ---- Component ----

@@ -2,16 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "platform/PortableMath.h"
 
 namespace flume {
 
 Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
 
+// glm's angleAxis and slerp call the C library's sin and cos, which round
+// differently from one platform to another; these are the same formulas on
+// the portable functions.
+Quat AngleAxis(float radians, const Vec3& axis) {
+  const float s = math::Sin(radians * 0.5f);
+  return Quat(math::Cos(radians * 0.5f), axis.x * s, axis.y * s, axis.z * s);
+}
+
+Quat Slerp(const Quat& a, const Quat& bIn, float t) {
+  Quat b = bIn;
+  float cosTheta = glm::dot(a, b);
+  if (cosTheta < 0) {
+    b = -b;
+    cosTheta = -cosTheta;
+  }
+  if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon()) {
+    // Nearly the same rotation: the sine below would be too small to divide by.
+    return Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t),
+                glm::mix(a.z, b.z, t));
+  }
+  const float angle = math::Acos(cosTheta);
+  return (math::Sin((1.0f - t) * angle) * a + math::Sin(t * angle) * b) / math::Sin(angle);
+}
+
 Quat EulerToQuat(const Vec3& d) {
   const Vec3 r = glm::radians(d);
-  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  const Quat qx = AngleAxis(r.x, Vec3(1, 0, 0));
+  const Quat qy = AngleAxis(r.y, Vec3(0, 1, 0));
+  const Quat qz = AngleAxis(r.z, Vec3(0, 0, 1));
   return glm::normalize(qy * qx * qz);
 }
 
@@ -36,13 +63,13 @@ Vec3 QuatToEuler(const Quat& qIn) {
   const float sx = std::clamp(-R(1, 2), -1.0f, 1.0f);
   float x, y, z;
   if (std::abs(sx) < 0.99999f) {
-    x = std::asin(sx);
-    y = std::atan2(R(0, 2), R(2, 2));
-    z = std::atan2(R(1, 0), R(1, 1));
+    x = math::Asin(sx);
+    y = math::Atan2(R(0, 2), R(2, 2));
+    z = math::Atan2(R(1, 0), R(1, 1));
   } else {
     // Gimbal lock: fold the roll into the yaw.
     x = sx > 0 ? kPi / 2 : -kPi / 2;
-    y = std::atan2(-R(2, 0), R(0, 0));
+    y = math::Atan2(-R(2, 0), R(0, 0));
     z = 0;
   }
   return Vec3(WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)),

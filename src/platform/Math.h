@@ -20,6 +20,10 @@ using Mat4 = glm::mat4;
 inline constexpr float kPi = 3.14159265358979323846f;
 
 Quat QuatIdentity();
+// Rotation by an angle in radians about a unit axis.
+Quat AngleAxis(float radians, const Vec3& axis);
+// Spherical interpolation from a to b (the shorter way), t in [0, 1].
+Quat Slerp(const Quat& a, const Quat& b, float t);
 // Rotation from Euler angles in degrees, z then x then y.
 Quat EulerToQuat(const Vec3& degrees);
 // Euler angles in degrees, each in [0, 360), stable near x = +-90.

@@ -18,8 +18,9 @@ struct TimeState {
 
 // The longest frame time a front end that measures real time feeds the game:
 // a stall (a dragged window, a busy machine, a debugger) becomes one step of
-// this length, never one giant step.
-inline constexpr float kMaxFrameSeconds = 1.0f / 3;
+// this length, never one giant step. A tenth of a second keeps the steps the
+// scripts see small (the ride itself holds up to a third of a second).
+inline constexpr float kMaxFrameSeconds = 0.1f;
 
 namespace Time {
 float deltaTime();

@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/TweenEngine.h"
+#include "platform/PortableMath.h"
 
 namespace flume {
 
@@ -14,7 +15,7 @@ float Evaluate(Ease ease, float t) {
       return t;
     case Ease::EaseOutExpo:
       // The curve only approaches 1; the end must land exactly on it.
-      return t >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t);
+      return t >= 1.0f ? 1.0f : 1.0f - math::Exp2(-10.0f * t);
     case Ease::EaseOutBack: {
       constexpr float c1 = 1.70158f;
       constexpr float c3 = c1 + 1.0f;

@@ -14,6 +14,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PortableMath.h"
 
 namespace flume {
 
@@ -187,7 +188,7 @@ GameObject* PathObject(const std::string& name, GameObject* parent, float fromDe
   for (int i = 0; i <= steps; ++i) {
     const float a = (fromDeg + (toDeg - fromDeg) * i / steps) * kPi / 180;
     GameObject* w = Objects::Create("Waypoint " + std::to_string(i), path);
-    w->transform().SetLocalPosition(Vec3(radius * std::cos(a), 0, radius * std::sin(a)));
+    w->transform().SetLocalPosition(Vec3(radius * math::Cos(a), 0, radius * math::Sin(a)));
     Box("Marker", w, Vec3(0, -0.45f, 0), Vec3(0.3f, 0.1f, 0.3f), Vec4(0.95f, 0.95f, 0.9f, 1));
   }
   return path;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Render.h"
+#include "platform/PortableMath.h"
 
 namespace flume {
 
@@ -40,7 +41,7 @@ void PulseScript::Start() { base_ = transform().localScale(); }
 
 void PulseScript::Update() {
   t_ += Time::deltaTime();
-  const float k = 1 + amount * std::sin(t_ * speed + phase);
+  const float k = 1 + amount * math::Sin(t_ * speed + phase);
   transform().SetLocalScale(base_ * Vec3(k, 1 + (k - 1) * 0.5f, k));
 }
 

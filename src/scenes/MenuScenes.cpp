@@ -26,6 +26,7 @@
 #include "ui/RateScript.h"
 #include "ui/RotateScript.h"
 #include "ui/TextureAnimScript.h"
+#include "platform/PortableMath.h"
 
 
 namespace flume {
@@ -398,7 +399,7 @@ void BuildGarage() {
     const float a = 180 + 90.0f * i;
     const float rad = a * kPi / 180;
     GameObject* seat = kit::Node("Seat" + std::to_string(i + 1), table,
-                                 Vec3(1.75f * std::sin(rad), 0.2f, 1.75f * std::cos(rad)), Vec3(0, a, 0));
+                                 Vec3(1.75f * math::Sin(rad), 0.2f, 1.75f * math::Cos(rad)), Vec3(0, a, 0));
     riders::BuildRiderModel(i, seat);
   }
   auto* turn = table->AddComponent<RotateScript>();

@@ -1,6 +1,7 @@
 #include "scenes/Meshes.h"
 
 #include "platform/Curve.h"
+#include "platform/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,11 +88,11 @@ Mesh BuildRoundY(float radius, float stretch, int segments, int rings) {
   for (int j = firstLower; j <= rings; ++j) list.push_back({kPi * static_cast<float>(j) / rings, -stretch});
   std::vector<std::vector<uint32_t>> grid;
   for (size_t j = 0; j < list.size(); ++j) {
-    const float y0 = std::cos(list[j].theta), r0 = std::sin(list[j].theta);
+    const float y0 = math::Cos(list[j].theta), r0 = math::Sin(list[j].theta);
     grid.emplace_back();
     for (int i = 0; i <= segments; ++i) {
       const float phi = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      const Vec3 n(r0 * std::cos(phi), y0, r0 * std::sin(phi));
+      const Vec3 n(r0 * math::Cos(phi), y0, r0 * math::Sin(phi));
       const Vec3 p = n * radius + Vec3(0, list[j].offset, 0);
       grid.back().push_back(b.Vertex(
           p, n, Vec2(static_cast<float>(i) / segments, static_cast<float>(j) / (list.size() - 1))));
@@ -112,7 +113,7 @@ Mesh BuildCylinder(int segments) {
   for (int i = 0; i < segments; ++i) {
     const float a0 = 2 * kPi * static_cast<float>(i) / segments;
     const float a1 = 2 * kPi * static_cast<float>(i + 1) / segments;
-    const Vec3 n0(std::cos(a0), 0, std::sin(a0)), n1(std::cos(a1), 0, std::sin(a1));
+    const Vec3 n0(math::Cos(a0), 0, math::Sin(a0)), n1(math::Cos(a1), 0, math::Sin(a1));
     const Vec3 p0 = n0 * r, p1 = n1 * r;
     const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
     const uint32_t a = b.Vertex(p0 + Vec3(0, -h, 0), n0, Vec2(u0, 0));
@@ -141,8 +142,8 @@ Mesh BuildCone(int segments) {
   for (int i = 0; i < segments; ++i) {
     const float a0 = 2 * kPi * static_cast<float>(i) / segments;
     const float a1 = 2 * kPi * static_cast<float>(i + 1) / segments;
-    const Vec3 p0(0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0));
-    const Vec3 p1(0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1));
+    const Vec3 p0(0.5f * math::Cos(a0), -0.5f, 0.5f * math::Sin(a0));
+    const Vec3 p1(0.5f * math::Cos(a1), -0.5f, 0.5f * math::Sin(a1));
     b.FlatTri(p0, apex, p1);
     b.FlatTri(centre, p0, p1);
   }
@@ -156,9 +157,9 @@ Mesh BuildTorus(float R, float r, int segments, int sides) {
     const float u = 2 * kPi * static_cast<float>(i) / segments;
     for (int j = 0; j <= sides; ++j) {
       const float v = 2 * kPi * static_cast<float>(j) / sides;
-      const Vec3 n(std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u));
-      const Vec3 p((R + r * std::cos(v)) * std::cos(u), r * std::sin(v),
-                   (R + r * std::cos(v)) * std::sin(u));
+      const Vec3 n(math::Cos(v) * math::Cos(u), math::Sin(v), math::Cos(v) * math::Sin(u));
+      const Vec3 p((R + r * math::Cos(v)) * math::Cos(u), r * math::Sin(v),
+                   (R + r * math::Cos(v)) * math::Sin(u));
       grid[static_cast<size_t>(i)].push_back(
           b.Vertex(p, n, Vec2(static_cast<float>(i) / segments * 4, static_cast<float>(j) / sides)));
     }
@@ -223,7 +224,7 @@ Mesh BuildFrond() {
   const Vec4 dark(0.18f, 0.55f, 0.2f, 1), light(0.35f, 0.75f, 0.28f, 1);
   auto at = [&](int i, float side) {
     const float t = static_cast<float>(i) / n;
-    const float w = 0.22f * std::pow(std::sin(kPi * std::min(1.0f, t * 0.95f + 0.05f)), 0.8f);
+    const float w = 0.22f * math::Pow(math::Sin(kPi * std::min(1.0f, t * 0.95f + 0.05f)), 0.8f);
     return Vec3(side * w, -0.45f * t * t - (side != 0 ? 0.05f : 0.0f), t);
   };
   for (int i = 0; i < n; ++i)
@@ -354,7 +355,7 @@ CurveSamples SampleCurve(const std::vector<Vec3>& waypoints, float spacing) {
 CurveSamples ThinCurve(const CurveSamples& dense, float tolerance, float maxTurnDegrees, float maxSpan) {
   const size_t n = dense.points.size();
   if (n <= 2) return dense;
-  const float minCos = std::cos(glm::radians(maxTurnDegrees));
+  const float minCos = math::Cos(glm::radians(maxTurnDegrees));
   // Whether every sample strictly between a and b lies within tolerance of
   // the chord a-b, the tangent turning little, over a short enough span.
   auto fits = [&](size_t a, size_t b) {
@@ -416,7 +417,7 @@ ChannelMeshes Channel(const std::string& key, const std::vector<Vec3>& waypoints
   const int K = 18;
   for (int k = 0; k <= K; ++k) {
     const float phi = -kPi / 2 + kPi * static_cast<float>(k) / K;
-    const float s = std::sin(phi), c = std::abs(std::cos(phi));
+    const float s = math::Sin(phi), c = std::abs(math::Cos(phi));
     const float x = pr.halfWidth * (s < 0 ? -1.0f : 1.0f) * std::sqrt(std::abs(s));
     const float y = pr.bottom + (pr.wallTop - pr.bottom) * (1 - std::sqrt(c));
     inner.push_back({Vec2(x, y), Vec2(0), 0});

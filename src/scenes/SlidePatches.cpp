@@ -9,6 +9,7 @@
 #include "scenes/Meshes.h"
 #include "scenes/SceneKit.h"
 #include "ui/TextureAnimScript.h"
+#include "platform/PortableMath.h"
 
 namespace flume::slide {
 
@@ -46,7 +47,10 @@ Vec2 Offset(const PatchDesign& d, float z) {
   return {0, 0};
 }
 
-// A small deterministic generator for decor placement.
+// A small deterministic generator for decor placement. Draw into named values,
+// one statement each: compilers evaluate a call's arguments in different
+// orders (GCC from the last, clang from the first), and the order of the draws
+// is the scenery.
 struct Dice {
   uint32_t s;
   explicit Dice(int seed) : s(static_cast<uint32_t>(seed) * 2654435761u + 12345u) {}
@@ -123,8 +127,8 @@ void Palm(GameObject* parent, Vec3 base, float height, float lean, float yaw, Di
   const float segH = height / segs;
   Vec3 pos(0);
   for (int k = 0; k < segs; ++k) {
-    const float a = lean * std::pow(static_cast<float>(k + 1) / segs, 1.4f);
-    const Vec3 dir(0, std::cos(glm::radians(a)), std::sin(glm::radians(a)));
+    const float a = lean * math::Pow(static_cast<float>(k + 1) / segs, 1.4f);
+    const Vec3 dir(0, math::Cos(glm::radians(a)), math::Sin(glm::radians(a)));
     const float r = 0.42f - 0.04f * static_cast<float>(k);
     Visual("Trunk", palm, meshes::Pole(), TrunkMat(), pos + dir * (segH / 2), Vec3(a, 0, 0),
            Vec3(r, segH * 1.08f, r));
@@ -133,19 +137,22 @@ void Palm(GameObject* parent, Vec3 base, float height, float lean, float yaw, Di
   const int fronds = 7;
   for (int j = 0; j < fronds; ++j) {
     const float y = 360.0f / fronds * static_cast<float>(j) + dice.Range(-12, 12);
-    Visual("Frond", palm, meshes::Frond(), LeafMat(), pos, Vec3(dice.Range(-25, -5), y, 0),
-           Vec3(2.4f, 1.6f, dice.Range(2.2f, 2.8f)));
+    const float length = dice.Range(2.2f, 2.8f);
+    const float droop = dice.Range(-25, -5);
+    Visual("Frond", palm, meshes::Frond(), LeafMat(), pos, Vec3(droop, y, 0), Vec3(2.4f, 1.6f, length));
   }
   for (int j = 0; j < 3; ++j) {
     const float a = glm::radians(120.0f * static_cast<float>(j) + 30);
     Visual("Coconut", palm, meshes::Pebble(), CoconutMat(),
-           pos + Vec3(0.22f * std::cos(a), -0.18f, 0.22f * std::sin(a)), Vec3(0), Vec3(0.3f));
+           pos + Vec3(0.22f * math::Cos(a), -0.18f, 0.22f * math::Sin(a)), Vec3(0), Vec3(0.3f));
   }
 }
 
 void RockAt(GameObject* parent, Vec3 pos, float size, Dice& dice) {
-  Visual("Rock", parent, meshes::Rock(static_cast<int>(dice.Next() * 5)), RockMat(), pos,
-         Vec3(0, dice.Range(0, 360), 0), Vec3(size, size * 0.7f, size * 1.1f));
+  const float yaw = dice.Range(0, 360);
+  const int shape = static_cast<int>(dice.Next() * 5);
+  Visual("Rock", parent, meshes::Rock(shape), RockMat(), pos, Vec3(0, yaw, 0),
+         Vec3(size, size * 0.7f, size * 1.1f));
 }
 
 void BushAt(GameObject* parent, Vec3 pos, float size) {
@@ -202,19 +209,24 @@ void Scenery(GameObject* root, const PatchDesign& d) {
     const float z = (static_cast<float>(i) + dice.Range(0.2f, 0.8f)) * L / 4;
     const float side = i % 2 == 0 ? -1.0f : 1.0f;
     const float x = CentreAt(d, z).x + side * dice.Range(5.5f, 13);
-    Palm(scenery, ground(x, z), dice.Range(4.5f, 7), dice.Range(8, 22), side > 0 ? dice.Range(40, 140)
-                                                                                 : dice.Range(220, 320),
-         dice);
+    const float yaw = side > 0 ? dice.Range(40, 140) : dice.Range(220, 320);
+    const float lean = dice.Range(8, 22);
+    const float height = dice.Range(4.5f, 7);
+    Palm(scenery, ground(x, z), height, lean, yaw, dice);
   }
   for (int i = 0; i < 3; ++i) {
     const float z = dice.Range(0, L);
     const float side = dice.Next() < 0.5f ? -1.0f : 1.0f;
-    RockAt(scenery, ground(CentreAt(d, z).x + side * dice.Range(4.5f, 20), z), dice.Range(1.2f, 3.2f), dice);
+    const float size = dice.Range(1.2f, 3.2f);
+    const float offset = dice.Range(4.5f, 20);
+    RockAt(scenery, ground(CentreAt(d, z).x + side * offset, z), size, dice);
   }
   for (int i = 0; i < 3; ++i) {
     const float z = dice.Range(0, L);
     const float side = dice.Next() < 0.5f ? -1.0f : 1.0f;
-    BushAt(scenery, ground(CentreAt(d, z).x + side * dice.Range(4, 16), z), dice.Range(1.4f, 2.6f));
+    const float size = dice.Range(1.4f, 2.6f);
+    const float offset = dice.Range(4, 16);
+    BushAt(scenery, ground(CentreAt(d, z).x + side * offset, z), size);
   }
   if (d.decorSeed % 2 == 1) {
     const float z = L * 0.5f;
@@ -395,7 +407,7 @@ GameObject* BuildWaterSplash() {
   for (int i = 0; i < 6; ++i) {
     const float a = glm::radians(60.0f * static_cast<float>(i));
     Visual("Drop", root, meshes::Sphere(), water,
-           Vec3(0.7f * std::cos(a), 0.5f + 0.35f * static_cast<float>(i % 3), 0.7f * std::sin(a)), Vec3(0),
+           Vec3(0.7f * math::Cos(a), 0.5f + 0.35f * static_cast<float>(i % 3), 0.7f * math::Sin(a)), Vec3(0),
            Vec3(0.22f));
   }
   return root;

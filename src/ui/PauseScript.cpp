@@ -67,6 +67,13 @@ Sequence PauseScript::PlayDialogSound() {
 }
 
 void PauseScript::PauseClicked() {
+  // A crashed rider is on its way to the level-failed dialog: pausing now (the
+  // HUD button can still be reached) would stack the pause dialog on it and
+  // leave its exits at time scale 0. The pause key is ignored then too.
+  if (Constansts::isCrashed || Constansts::isGameOver) {
+    gameObject().SetActive(false);
+    return;
+  }
   if (SoundOn()) dialogs::Play(buttonSound.get());
   Constansts::isGamePaused = true;
   if (gameManager) Objects::SendMessage(gameManager->character.get(), messages::kPausePathMove);

@@ -5,6 +5,7 @@
 
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "platform/PortableMath.h"
 
 namespace flume {
 
@@ -44,7 +45,7 @@ void PowerupTimerBar::Apply() {
   if (auto* img = f->GetComponent<Image>()) {
     const float left = duration - elapsed_;
     img->color.w = left > 0 && left < blinkTime
-                       ? baseAlpha_ * (0.45f + 0.55f * std::abs(std::cos(left * 9.0f)))
+                       ? baseAlpha_ * (0.45f + 0.55f * std::abs(math::Cos(left * 9.0f)))
                        : baseAlpha_;
   }
 }

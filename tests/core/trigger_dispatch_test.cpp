@@ -77,6 +77,9 @@ TEST_F(Dispatch, DestroyMarkerRemovesItsWholePatch) {
 
 TEST_F(Dispatch, ActivatorShowsTheRowItNames) {
   Patch p = BuildPatch(PatchLayout{});
+  // Far ahead of the rider, so that only Enter below meets the activators (at
+  // the origin the first frame's contacts would reveal the rows they drew).
+  p.root->transform().SetLocalPosition(Vec3(0, 0, 1000));
   engine.Frame(kDt);
   for (int row : {0, 1, 2}) {
     SCOPED_TRACE(row);

@@ -76,7 +76,7 @@ TEST(LongFrames, EverySeedCrashesOnTheSameHurdleAtEveryFrameTime) {
   const bool logWas = Debug::LogEnabled();
   Debug::SetLogEnabled(false);
   // Up to the longest frame a window feeds the game.
-  const std::vector<float> frameTimes{1.0f / 30, 0.1f, 0.25f, kMaxFrameSeconds};
+  const std::vector<float> frameTimes{1.0f / 30, kMaxFrameSeconds, 0.25f, 1.0f / 3};
   std::vector<int> same(frameTimes.size(), 0);
   std::ostringstream report;
   constexpr int kSeeds = 12;

@@ -322,6 +322,19 @@ TEST_P(PauseLeaveTest, LeavingAfterACrashUnderThePanelLeavesNoCrashBehind) {
   EXPECT_FALSE(Constansts::isGamePaused);
 }
 
+// Found by the random soak at long frames: the HUD's pause button, still on
+// screen during a crash, opened the pause dialog over the coming game over.
+TEST_P(PauseOpenTest, NothingPausesACrashedRun) {
+  StartRun();
+  Crash();
+  engine.Frame(kDt);
+  Open();
+  RunFor(1);
+  EXPECT_FALSE(dialogs.pauseDialog->activeSelf());
+  EXPECT_FALSE(Constansts::isGamePaused);
+  EXPECT_EQ(Time::timeScale(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PauseLeaveTest,
     ::testing::Values(LeaveCase{"Panel/Restart", "Restart", "LoadingScene", "Level"},
