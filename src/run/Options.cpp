@@ -257,7 +257,15 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   out.mode = headless ? RunMode::Headless : offscreen ? RunMode::Offscreen : RunMode::Windowed;
   // A player's window shows no simulated phone answers (no stand-in adverts);
   // headless and offscreen runs keep the stand-in their scripts talk to.
-  if (oAndroid->count() == 0) out.android = out.mode == RunMode::Windowed ? "none" : "simulated";
+  // A desktop window has no phone side to pretend to. The browser build keeps
+  // the simulated one for now: its page and tests are written against it.
+#ifdef __EMSCRIPTEN__
+  constexpr bool kDesktopWindow = false;
+#else
+  constexpr bool kDesktopWindow = true;
+#endif
+  if (oAndroid->count() == 0)
+    out.android = kDesktopWindow && out.mode == RunMode::Windowed ? "none" : "simulated";
   return {true, 0};
 }
 
