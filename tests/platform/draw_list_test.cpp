@@ -160,17 +160,17 @@ TEST_F(DrawListTest, CameraMatricesMapTheViewAheadIntoClipSpace) {
 }
 
 TEST_F(DrawListTest, OpaqueByQueueThenNearToFarTransparentFarToNear) {
-  struct Spec {
+  struct Case {
     const char* name;
     float z;
     int queue;
     bool transparent;
-  } specs[] = {
+  } cases[] = {
       {"far", 30, 0, false},      {"near", 10, 0, false},       {"water", 40, -1, false},
       {"late", 5, 1, false},      {"glass near", 8, 0, true},   {"glass far", 25, 0, true},
       {"glass mid", 15, 0, true}, {"glass mid 2", 15, 0, true},
   };
-  for (const Spec& s : specs) {
+  for (const Case& s : cases) {
     Material& m = Add(s.name, Vec3(0, 0, s.z))->material();
     m.texture = s.name;
     m.renderQueue = s.queue;
