@@ -114,6 +114,12 @@ struct Vertex {
   uint8_t color[4];
 };
 
+// A software rasteriser starts on the pixels of what it was given only at a
+// flush; until then the thread that draws sets up every triangle alone while
+// the rasteriser's threads wait. Handing the work over every so many draws
+// lets the two overlap. (A GPU driver takes a flush as a cheap submit.)
+constexpr int kDrawsPerFlush = 20;
+
 uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
 
 }  // namespace
@@ -312,6 +318,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  glFlush();  // the 3D view's last pixels go on while the UI is set up
   stats.meshesUploaded = static_cast<int>(meshes_.size());
 }
 
@@ -350,7 +357,7 @@ void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetReg
     const GpuMesh* g = MeshFor(*d.mesh);
     if (!g || g->indexCount == 0) continue;
     DrawMesh(d, *g, assets);
-    ++stats.drawCalls;
+    if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
     stats.triangles += g->indexCount / 3;
   }
 }
