@@ -88,10 +88,14 @@ void Bind(Button* button, T* script, void (T::*handler)()) {
 // and its own sound source. The builders deactivate it when it is complete.
 GameObject* DialogRoot(const std::string& name, GameObject* canvas, AudioSource*& sound) {
   GameObject* root = Objects::Create(name, canvas);
-  root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  // The root and its backdrop cover the window; the panel stays centred at its size.
+  root->AddComponent<UIRect>()->Stretch().size = Vec2(kCanvasWidth, kCanvasHeight);
   root->AddComponent<Dialog>();
   sound = root->AddComponent<AudioSource>();
-  Picture("Backdrop", root, "white", Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), kBackdropColor);
+  Picture("Backdrop", root, "white", Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), kBackdropColor)
+      ->gameObject()
+      .GetComponent<UIRect>()
+      ->Stretch();
   return root;
 }
 
