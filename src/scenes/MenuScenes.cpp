@@ -324,9 +324,10 @@ void BuildLoading() {
   kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(760, 360), "title");
   Label("Loading", canvas, "LOADING", Vec2(0, -420), 80, kGold);
   LoadingBar(canvas, Vec2(0, -540), 700, static_cast<float>(LoadingScript::kWaitSeconds));
-  Label("Tip", canvas, "Swipe left or right to lean", Vec2(0, -720), 46, kCaption, 1000);
-  Label("Tip2", canvas, "Keys: A and D to lean, S to ride straight", Vec2(0, -790), 46, kCaption, 1000);
-  Label("Tip3", canvas, "Grab a shield, a magnet or a flash!", Vec2(0, -860), 46, kCaption, 1000);
+  // One size for the three, each on one line, with air between them.
+  Label("Tip", canvas, "Swipe left or right to lean", Vec2(0, -720), 42, kCaption, 1000);
+  Label("Tip2", canvas, "Keys: A and D to lean, S to ride straight", Vec2(0, -798), 42, kCaption, 1000);
+  Label("Tip3", canvas, "Grab a shield, a magnet or a flash!", Vec2(0, -876), 42, kCaption, 1000);
 }
 
 // ---- "SelectionScene" / "LevelSelection" ----

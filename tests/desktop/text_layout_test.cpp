@@ -89,11 +89,11 @@ TEST_F(Layout, LongTextWrapsAtTheWidthAndNewlinesBreak) {
   t.text = "Grab the coins and dodge the barrels on the way down";
   t.fontSize = 50;
   const Extent wide = Of(LayoutText(font, t, Vec2(4000, 100), 0.5f));
-  const Extent narrow = Of(LayoutText(font, t, Vec2(500, 100), 0.5f));
+  const Extent narrow = Of(LayoutText(font, t, Vec2(500, 1000), 0.5f));  // tall enough for every line
   EXPECT_LE(narrow.maxX - narrow.minX, 500);
   EXPECT_GT(narrow.maxY - narrow.minY, 2.5f * (wide.maxY - wide.minY));
   t.text = "A\nB";
-  const auto two = LayoutText(font, t, Vec2(500, 100), 0.5f);
+  const auto two = LayoutText(font, t, Vec2(500, 200), 0.5f);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_GT(two[0].lo.y, two[1].hi.y);  // the second line below the first
 }
