@@ -179,7 +179,7 @@ void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent, Vec2 par
   const Transform& t = o.transform();
   const UIRect* rect = o.GetComponent<UIRect>();
   const Vec3 ls = t.localScale();
-  const UI::Placement place = UI::Place(rect, parentGrowth, Vec2(ls));
+  const UI::Placement place = UI::Place(rect, parentGrowth);
   const Vec2 lp = Vec2(t.localPosition()) + place.shift;
   const Vec2 growth = place.growth;
   // UI elements turn in the canvas plane only: the angle of their x axis.

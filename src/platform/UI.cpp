@@ -20,14 +20,12 @@ Vec2 UI::CanvasExtent(Vec2 screen) {
 
 Vec2 UI::CanvasGrowth(Vec2 screen) { return CanvasExtent(screen) - Vec2(kCanvasWidth, kCanvasHeight); }
 
-UI::Placement UI::Place(const UIRect* rect, Vec2 parentGrowth, Vec2 scale) {
-  // A collapsed axis (a tween scaling from zero) grows by nothing.
-  auto undo = [](float v, float s) { return std::abs(s) > 1e-6f ? v / s : 0.0f; };
-  if (!rect) return Placement{Vec2(0), Vec2(undo(parentGrowth.x, scale.x), undo(parentGrowth.y, scale.y))};
+UI::Placement UI::Place(const UIRect* rect, Vec2 parentGrowth) {
+  if (!rect) return Placement{Vec2(0), parentGrowth};
   // The parent's point at fraction a moves by (a - 1/2) of its growth.
   const Vec2 lo = (rect->anchorMin - 0.5f) * parentGrowth;
   const Vec2 hi = (rect->anchorMax - 0.5f) * parentGrowth;
-  Vec2 growth(undo(hi.x - lo.x, scale.x), undo(hi.y - lo.y, scale.y));
+  Vec2 growth = hi - lo;
   const Vec2 size = glm::abs(rect->size);
   if (rect->keepShape && size.x > 0 && size.y > 0) {
     const Vec2 stretched = size + growth;
@@ -55,7 +53,7 @@ UI::Rect UI::CanvasRect(const GameObject& element, Vec2 canvasGrowth) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const Transform& t = (*it)->transform();
     const UIRect* r = (*it)->GetComponent<UIRect>();
-    const Placement p = Place(r, growth, Vec2(t.localScale()));
+    const Placement p = Place(r, growth);
     center += scale * (Vec2(t.localPosition()) + p.shift);
     growth = p.growth;
     scale *= Vec2(t.localScale());

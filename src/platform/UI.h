@@ -126,16 +126,16 @@ inline constexpr Vec2 kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
 Vec2 CanvasExtent(Vec2 screenSize);
 // How much larger than laid out a canvas's rectangle is on that screen.
 Vec2 CanvasGrowth(Vec2 screenSize);
-// An element of local scale `scale` placed in a parent `parentGrowth` larger
-// than laid out (in the parent's units): how far its centre moves (parent's
-// units) and how much it grows (its own units: what it adds to its size and
-// what its children are placed in). An element without a UIRect does not move
-// and hands its parent's growth on to its children.
+// An element placed in a parent `parentGrowth` larger than laid out: how far
+// its centre moves and how much it grows, what it adds to its size and what
+// its children are placed in. All in the parent's units, before the element's
+// own scale (a scaled element is a scaled copy of its layout). An element
+// without a UIRect does not move and hands its parent's growth on.
 struct Placement {
   Vec2 shift{0};
   Vec2 growth{0};
 };
-Placement Place(const UIRect* rect, Vec2 parentGrowth, Vec2 scale);
+Placement Place(const UIRect* rect, Vec2 parentGrowth);
 
 // Canvas rectangle of an element: centre and size in canvas units, laid out
 // for the engine's screen (or for a canvas grown by `canvasGrowth`).
