@@ -17,8 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/Constansts.h"
-#include "core/SwipeControl.h"
+#include "core/RunState.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "run/Session.h"
@@ -30,22 +29,6 @@
 namespace {
 
 using namespace flume;
-
-
-// What a fresh process starts with; the record outlives a session.
-void RelaunchRunState() {
-  Constansts::isGameStarted = false;
-  Constansts::isGamePaused = false;
-  Constansts::isGameOver = false;
-  Constansts::isCrashed = false;
-  Constansts::isNeutral = false;
-  Constansts::SceneToLoad.clear();
-  Constansts::isFromGamePlay = false;
-  Constansts::adCount = 0;
-  Constansts::gamePlayAdCount = 1;
-  Constansts::gameOverCount = 1;
-  SwipeControl::swipeDirection = Swipe::None;
-}
 
 int Usage(const char* why) {
   std::fprintf(stderr, "flume_soak: %s\nusage: flume_soak --seed N --hours H [--from boot|level] [--dt SECONDS] [--settings FILE] [--trace FILE]\n",
@@ -110,7 +93,7 @@ int main(int argc, char** argv) {
   double gameSeconds = 0;
 
   while (frames < totalFrames) {
-    RelaunchRunState();
+    ResetRunState();  // as a fresh process has it
     options.seed = seed + 1000003 * launches;  // each launch draws differently
     if (!traceBase.empty()) options.tracePath = traceBase + "-" + std::to_string(launches + 1) + ".jsonl";
     ++launches;
