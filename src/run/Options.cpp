@@ -253,6 +253,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     return {false, 2};
   }
   out.seedGiven = app.count("--seed") > 0;
+  out.renderScaleGiven = app.count("--render-scale") > 0;
   out.autopilot = oAutopilot->count() > 0;
   out.mode = headless ? RunMode::Headless : offscreen ? RunMode::Offscreen : RunMode::Windowed;
   // A player's window shows no simulated phone answers (no stand-in adverts);

@@ -76,6 +76,15 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   }
 
   RegisterAppContent();
+  ApplyStoredAppOptions(backends.displaySettings);
+  // What the command line asks wins for this run, and is not stored.
+  ApplicationState& app = engine.application();
+  if (options.renderScaleGiven) app.renderScale = options.renderScale;
+  if (options.width > 0) app.window.width = options.width;
+  if (options.height > 0) app.window.height = options.height;
+  s->storeWindow_ = backends.displaySettings;
+  s->lastWindow_ = app.window;
+  s->lastFullscreen_ = app.fullscreen;
   for (const SessionHook& hook : SessionSetupHooks()) hook(*s);
 
   std::string first = options.scene;
@@ -129,6 +138,11 @@ void Session::Finish(const std::string& reason) {
   if (done_) return;
   done_ = true;
   endReason_ = reason;
+  // The window as it was left (a front end reports it before closing).
+  if (engine_ && Engine::CurrentOrNull() == engine_.get()) {
+    StoreWindowChanges();
+    engine_->settings().Flush();
+  }
   if (trace_) {
     nlohmann::ordered_json end;
     end["reason"] = reason;
@@ -155,8 +169,19 @@ bool Session::LimitReached(std::string* reason) const {
   return t >= kDefaultRunSeconds && (!player_ || player_->finished());
 }
 
+void Session::StoreWindowChanges() {
+  if (!storeWindow_) return;
+  const ApplicationState& app = engine_->application();
+  if (app.window == lastWindow_ && app.fullscreen == lastFullscreen_) return;
+  lastWindow_ = app.window;
+  lastFullscreen_ = app.fullscreen;
+  StoreAppWindow(app);
+}
+
 bool Session::Step(float dt) {
   if (done_) return false;
+  // Before the frame, whose end writes the settings file.
+  StoreWindowChanges();
   engine_->Frame(dt);
   ++frames_;
   if (player_) player_->EndFrame(*engine_);
