@@ -83,8 +83,6 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   if (options.width > 0) app.window.width = options.width;
   if (options.height > 0) app.window.height = options.height;
   s->storeWindow_ = backends.displaySettings;
-  s->lastWindow_ = app.window;
-  s->lastFullscreen_ = app.fullscreen;
   for (const SessionHook& hook : SessionSetupHooks()) hook(*s);
 
   std::string first = options.scene;
@@ -172,6 +170,15 @@ bool Session::LimitReached(std::string* reason) const {
 void Session::StoreWindowChanges() {
   if (!storeWindow_) return;
   const ApplicationState& app = engine_->application();
+  // The window as it opened is where the changes count from: a size the
+  // command line asked for, or a place off every display that was not
+  // restored (the display may come back), stays out of the file.
+  if (!windowSeen_) {
+    windowSeen_ = true;
+    lastWindow_ = app.window;
+    lastFullscreen_ = app.fullscreen;
+    return;
+  }
   if (app.window == lastWindow_ && app.fullscreen == lastFullscreen_) return;
   lastWindow_ = app.window;
   lastFullscreen_ = app.fullscreen;

@@ -99,7 +99,8 @@ class Session {
   std::string firstScene_;
   bool done_ = false;
   bool storeWindow_ = false;
-  WindowPlacement lastWindow_;  // as stored or as the command line asked, then as last stored
+  bool windowSeen_ = false;
+  WindowPlacement lastWindow_;  // as the window opened, then as last stored
   bool lastFullscreen_ = false;
   std::string endReason_;
 };

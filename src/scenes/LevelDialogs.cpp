@@ -267,7 +267,6 @@ LevelDialogs BuildLevelDialogs(GameObject* hudCanvas) {
   BuildRate(out, hudCanvas);
   out.optionsDialog = BuildOptionsPanel(hudCanvas, click);
   BuildOptionsButton(out.pauseDialog->FindChild("Panel"), out.optionsDialog, Vec2(0, -505), Vec2(560, 110), 52);
-  out.pause->optionsDialog = out.optionsDialog;
 
   out.watchVideo->levelFailedDialog = out.levelFailedDialog;
   out.levelFail->rateDialog = out.rateDialog;

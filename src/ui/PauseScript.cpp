@@ -11,7 +11,6 @@
 #include "core/ScoreScript.h"
 #include "core/StoredSettings.h"
 #include "ui/DialogSupport.h"
-#include "ui/OptionsScript.h"
 
 namespace flume {
 
@@ -87,9 +86,6 @@ void PauseScript::PauseClicked() {
 void PauseScript::PauseEverything() { Time::SetTimeScale(0); }
 
 void PauseScript::ResumeClicked() {
-  // The back key in the options panel's first moments (its Back not yet
-  // pressable) must not resume the run under it.
-  if (OptionsScript::IsOpen(optionsDialog.get())) return;
   if (SoundOn()) {
     dialogs::Play(buttonSound.get());
     dialogs::PlayOnce(dialogSound.get(), dialogOut);

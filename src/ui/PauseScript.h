@@ -31,7 +31,6 @@ class PauseScript : public Script {
   std::string dialogOut;
   Ref<AudioSource> dialogSound;
   Ref<AdsManager> adsManager;
-  Ref<GameObject> optionsDialog;  // over the pause dialog while open: the run stays paused
 
   static constexpr float kHiddenY = -950;
 
