@@ -266,7 +266,7 @@ LevelDialogs BuildLevelDialogs(GameObject* hudCanvas) {
   BuildLevelFailed(out, hudCanvas);
   BuildRate(out, hudCanvas);
   out.optionsDialog = BuildOptionsPanel(hudCanvas, click);
-  BuildOptionsButton(out.pauseDialog->FindChild("Panel"), out.optionsDialog, Vec2(0, -505), Vec2(560, 110), 52);
+  BuildOptionsButton(out.pauseDialog->FindChild("Panel"), out.optionsDialog, Vec2(0, -495), Vec2(520, 100), 50);
 
   out.watchVideo->levelFailedDialog = out.levelFailedDialog;
   out.levelFail->rateDialog = out.rateDialog;
