@@ -14,6 +14,7 @@ namespace flume {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+constexpr double kWindowRestSeconds = 0.5;
 
 // 32 bits: short to type, and exact in tools that read JSON numbers as
 // doubles (jq), so a seed taken from a trace replays the same run.
@@ -79,7 +80,8 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   ApplyStoredAppOptions(backends.displaySettings);
   // What the command line asks wins for this run, and is not stored.
   ApplicationState& app = engine.application();
-  if (options.renderScaleGiven) app.renderScale = options.renderScale;
+  // `auto` is the front end's own choice (adaptive in a window, full scale offscreen).
+  if (options.renderScaleGiven) app.renderScale = options.renderScale > 0 ? options.renderScale : kRenderScaleDefault;
   if (options.width > 0) app.window.width = options.width;
   if (options.height > 0) app.window.height = options.height;
   s->storeWindow_ = backends.displaySettings;
@@ -179,10 +181,19 @@ void Session::StoreWindowChanges() {
     lastFullscreen_ = app.fullscreen;
     return;
   }
-  if (app.window == lastWindow_ && app.fullscreen == lastFullscreen_) return;
-  lastWindow_ = app.window;
-  lastFullscreen_ = app.fullscreen;
-  StoreAppWindow(app);
+  const double now = engine_->time().unscaledTime;
+  if (app.window != lastWindow_ || app.fullscreen != lastFullscreen_) {
+    lastWindow_ = app.window;
+    lastFullscreen_ = app.fullscreen;
+    windowChangedAt_ = now;
+    windowPending_ = true;
+  }
+  // A window being dragged changes every frame: it is stored once it rests,
+  // and as it is when the run ends.
+  if (windowPending_ && (done_ || now - windowChangedAt_ >= kWindowRestSeconds)) {
+    windowPending_ = false;
+    StoreAppWindow(app);
+  }
 }
 
 bool Session::Step(float dt) {

@@ -83,7 +83,8 @@ class Session {
  private:
   Session() = default;
   bool LimitReached(std::string* reason) const;
-  // Stores the window when the front end reports a change.
+  // Stores the window when the front end reports a change, once it rests
+  // (at once when the run has ended).
   void StoreWindowChanges();
 
   AppOptions options_;
@@ -100,6 +101,8 @@ class Session {
   bool done_ = false;
   bool storeWindow_ = false;
   bool windowSeen_ = false;
+  bool windowPending_ = false;  // changed, not stored yet
+  double windowChangedAt_ = 0;  // unscaled run time
   WindowPlacement lastWindow_;  // as the window opened, then as last stored
   bool lastFullscreen_ = false;
   std::string endReason_;

@@ -52,11 +52,13 @@ TEST_F(WindowMemory, WhatTheWindowReportsComesBackNextRun) {
     app.window = WindowPlacement{.x = 120, .y = 80, .width = 700, .height = 1000, .positioned = true};
     app.fullscreen = true;
     s->Step(1.0f / 60);
+    EXPECT_FALSE(Reread().HasKey(keys::kWindowX)) << "stored while it may still be moving";
+    for (int i = 0; i < 40; ++i) s->Step(1.0f / 60);  // at rest
     SettingsStore stored = Reread();
     EXPECT_EQ(stored.GetInt(keys::kWindowX), 120);
     EXPECT_EQ(stored.GetInt(keys::kWindowHeight), 1000);
     EXPECT_EQ(stored.GetInt(keys::kFullscreen), 1);
-    // Reported as it was left, then closed: stored on the way out.
+    // Moved just before it was closed: stored on the way out.
     app.window.x = 140;
     app.fullscreen = false;
     s->Finish("window closed");
@@ -86,10 +88,10 @@ TEST_F(WindowMemory, TheCommandLineWinsForItsRunAndIsNotStored) {
   SettingsStore stored = Reread();
   EXPECT_EQ(stored.GetInt(keys::kWindowWidth), 700);
   EXPECT_EQ(stored.GetInt(keys::kRenderScale), 75);
-  // `--render-scale auto` given counts as given too.
+  // `--render-scale auto` given wins too: the front end's own choice, not the stored 75 %.
   AppOptions autoScale;
   autoScale.renderScaleGiven = true;
-  EXPECT_DOUBLE_EQ(Start(true, autoScale)->engine().application().renderScale, 0);
+  EXPECT_DOUBLE_EQ(Start(true, autoScale)->engine().application().renderScale, kRenderScaleDefault);
 }
 
 TEST_F(WindowMemory, OtherRunsNeitherReadNorWriteIt) {
@@ -101,7 +103,7 @@ TEST_F(WindowMemory, OtherRunsNeitherReadNorWriteIt) {
   EXPECT_FLOAT_EQ(s->engine().audioGroupVolume(AudioGroup::Music), 0.3f);  // the volumes apply everywhere
   s->Step(1.0f / 60);
   app.window = WindowPlacement{.x = 1, .y = 2, .width = 300, .height = 400, .positioned = true};
-  s->Step(1.0f / 60);
+  for (int i = 0; i < 40; ++i) s->Step(1.0f / 60);
   s->Finish("stopped");
   EXPECT_EQ(Reread().GetInt(keys::kWindowWidth), 700);
 }
