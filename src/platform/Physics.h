@@ -21,6 +21,11 @@ class Collider : public Component {
   float height = 2;    // capsule, along its object's y axis, caps included
   bool isTrigger = false;
 
+  std::unique_ptr<Component> Clone() const override {
+    auto c = std::make_unique<Collider>(*this);
+    c->physicsHandle = nullptr;
+    return c;
+  }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -39,6 +39,7 @@ MessageEntry On(std::string name, void (T::*method)(std::string)) {
 
 class Script : public Component {
  public:
+  Script() = default;
   ~Script() override;
   std::string TypeName() const override;
 
@@ -58,6 +59,10 @@ class Script : public Component {
   SequenceHandle StartSequence(Sequence seq);
   void StopSequence(SequenceHandle& h) { h.Stop(); }
   void StopAllSequences();
+
+ protected:
+  // A copy has not started and runs no sequences.
+  Script(const Script& o) : Component(o) {}
 
  private:
   friend class Engine;

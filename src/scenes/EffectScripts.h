@@ -12,6 +12,7 @@ class SpinScript : public Script {
  public:
   float degreesPerSecond = 120;
   std::string TypeName() const override { return "SpinScript"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<SpinScript>(*this); }
   void Update() override;
 };
 
