@@ -46,6 +46,7 @@ void Transform::Invalidate() {
   scaleDirty_ = true;
   watched_ = false;
   ++version_;
+  if (volumes_ > 0) owner_.engine().physics().OnVolumeMoved(owner_);
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
 

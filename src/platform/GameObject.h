@@ -98,6 +98,14 @@ class Transform {
   // invalidation, so Invalidate stops there. Watched below implies watched
   // above.
   mutable bool watched_ = false;
+  // Volumes in the physics world on this object: a new version is reported
+  // to it, so that it need not ask every volume whether it moved.
+  uint32_t volumes_ = 0;
+
+ public:
+  // Physics bookkeeping: a volume of this object came into or left the world.
+  void AddVolumeListener() { ++volumes_; }
+  void RemoveVolumeListener() { --volumes_; }
 };
 
 class Component : public Object {
