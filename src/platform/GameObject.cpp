@@ -46,7 +46,7 @@ void Transform::Invalidate() {
   scaleDirty_ = true;
   watched_ = false;
   ++version_;
-  if (volumes_ > 0) owner_.engine().physics().OnVolumeMoved(owner_);
+  if (volumes_) owner_.engine().physics().OnVolumesMoved(volumes_);
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
 

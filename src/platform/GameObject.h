@@ -98,14 +98,14 @@ class Transform {
   // invalidation, so Invalidate stops there. Watched below implies watched
   // above.
   mutable bool watched_ = false;
-  // Volumes in the physics world on this object: a new version is reported
-  // to it, so that it need not ask every volume whether it moved.
-  uint32_t volumes_ = 0;
+  // The physics world's list of this object's volumes, null for none: a new
+  // version is reported to it, so that it need not ask every volume whether
+  // it moved.
+  void* volumes_ = nullptr;
 
  public:
-  // Physics bookkeeping: a volume of this object came into or left the world.
-  void AddVolumeListener() { ++volumes_; }
-  void RemoveVolumeListener() { --volumes_; }
+  // Physics bookkeeping.
+  void*& volumeList() { return volumes_; }
 };
 
 class Component : public Object {

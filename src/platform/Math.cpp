@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "platform/PortableMath.h"
@@ -36,41 +34,12 @@ Quat Slerp(const Quat& a, const Quat& bIn, float t) {
   return (math::Sin((1.0f - t) * angle) * a + math::Sin(t * angle) * b) / math::Sin(angle);
 }
 
-namespace {
-Quat ComputeEulerToQuat(const Vec3& d) {
+Quat EulerToQuat(const Vec3& d) {
   const Vec3 r = glm::radians(d);
   const Quat qx = AngleAxis(r.x, Vec3(1, 0, 0));
   const Quat qy = AngleAxis(r.y, Vec3(0, 1, 0));
   const Quat qz = AngleAxis(r.z, Vec3(0, 0, 1));
   return glm::normalize(qy * qx * qz);
-}
-}  // namespace
-
-Quat EulerToQuat(const Vec3& d) {
-  // Every spinning coin turns by the same angle each frame, and the rider's
-  // lean eases towards the same target for many frames: the last few results
-  // are kept, matched on the exact bits of the angles (-0 is not 0 here).
-  struct Entry {
-    uint32_t bits[3];
-    Quat q;
-  };
-  constexpr size_t kEntries = 4;
-  thread_local Entry memo[kEntries] = {};
-  thread_local bool filled[kEntries] = {};
-  thread_local size_t next = 0;
-  uint32_t bits[3];
-  std::memcpy(bits, &d.x, sizeof(float));
-  std::memcpy(bits + 1, &d.y, sizeof(float));
-  std::memcpy(bits + 2, &d.z, sizeof(float));
-  for (size_t i = 0; i < kEntries; ++i)
-    if (filled[i] && memo[i].bits[0] == bits[0] && memo[i].bits[1] == bits[1] && memo[i].bits[2] == bits[2])
-      return memo[i].q;
-  Entry& e = memo[next];
-  filled[next] = true;
-  next = (next + 1) % kEntries;
-  std::memcpy(e.bits, bits, sizeof(bits));
-  e.q = ComputeEulerToQuat(d);
-  return e.q;
 }
 
 float WrapDegrees(float deg) {

@@ -118,6 +118,7 @@ struct PhysicsWorld::Impl {
     btDbvtNode* leaf = nullptr;  // in the trigger tree
     std::unique_ptr<btCollisionObject> obstacle;  // in the dynamics world
     bool queued = false;  // in `moved`
+    Volume* nextOnObject = nullptr;  // the object's next volume (Transform::volumeList)
   };
 
   struct Body {
@@ -673,16 +674,27 @@ void PhysicsWorld::AddCollider(Collider& c) {
   v->slot = impl_->volumes.size();
   c.physicsHandle = v.get();
   impl_->Queue(*v);
+  void*& onObject = c.transform().volumeList();
+  v->nextOnObject = static_cast<Impl::Volume*>(onObject);
+  onObject = v.get();
   impl_->volumes.push_back(std::move(v));
   impl_->bodyListStale = true;
-  c.transform().AddVolumeListener();
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   auto* v = static_cast<Impl::Volume*>(c.physicsHandle);
   if (!v) return;
   c.physicsHandle = nullptr;
-  c.transform().RemoveVolumeListener();
+  void*& onObject = c.transform().volumeList();
+  if (onObject == v) {
+    onObject = v->nextOnObject;
+  } else {
+    for (auto* x = static_cast<Impl::Volume*>(onObject); x; x = x->nextOnObject)
+      if (x->nextOnObject == v) {
+        x->nextOnObject = v->nextOnObject;
+        break;
+      }
+  }
   impl_->Unqueue(*v);
   impl_->bodyListStale = true;
   impl_->ErasePairsOfVolume(v->id);
@@ -742,10 +754,8 @@ void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
 
 size_t PhysicsWorld::volumesSyncedLastStep() const { return impl_->syncedThisStep; }
 
-void PhysicsWorld::OnVolumeMoved(GameObject& obj) {
-  for (const auto& c : obj.components())
-    if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->physicsHandle)
-      impl_->Queue(*static_cast<Impl::Volume*>(col->physicsHandle));
+void PhysicsWorld::OnVolumesMoved(void* volumeList) {
+  for (auto* v = static_cast<Impl::Volume*>(volumeList); v; v = v->nextOnObject) impl_->Queue(*v);
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {

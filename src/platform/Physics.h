@@ -121,7 +121,7 @@ class PhysicsWorld {
   // The world placement of an object with volumes changed (Transform tells):
   // its volumes are brought up to date at the next step. The others are not
   // looked at.
-  void OnVolumeMoved(GameObject& obj);
+  void OnVolumesMoved(void* volumeList);
   // How many volumes the last step brought up to date (or looked at, when it
   // had to look at them all).
   size_t volumesSyncedLastStep() const;

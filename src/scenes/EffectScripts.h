@@ -14,6 +14,9 @@ class SpinScript : public Script {
   std::string TypeName() const override { return "SpinScript"; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<SpinScript>(*this); }
   void Update() override;
+
+ private:
+  EulerMemo turn_;
 };
 
 // A splash that grows, fades and removes itself after `lifetime` seconds, so
