@@ -38,6 +38,7 @@ Engine::~Engine() {
     }
   sequences_.clear();
   updateList_.clear();
+  updateHoles_ = 0;
   startList_.clear();
   for (GameObject* r : std::vector<GameObject*>(roots_)) {
     std::vector<GameObject*> stack{r};
@@ -319,7 +320,7 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
   if (auto* s = dynamic_cast<Script*>(c)) {
-    std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+    if (s->inUpdateList_) LeaveUpdateList(*s);
     startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
   }
   auto& list = obj.components_;
@@ -351,8 +352,7 @@ void Engine::DestroyNow(GameObject* obj) {
       c->destroyRequested_ = true;
       if (auto* s = dynamic_cast<Script*>(c.get())) {
         s->StopAllSequences();
-        if (s->inUpdateList_)
-          std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+        if (s->inUpdateList_) LeaveUpdateList(*s);
         startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
       }
     }
@@ -367,6 +367,14 @@ void Engine::DestroyNow(GameObject* obj) {
     o->components_.clear();
     o->children_.clear();
     objects_.erase(o);
+  }
+}
+
+void Engine::LeaveUpdateList(Script& s) {
+  // A script is in the list once, at its index (or already left it).
+  if (s.updateIndex_ < updateList_.size() && updateList_[s.updateIndex_] == &s) {
+    updateList_[s.updateIndex_] = nullptr;
+    ++updateHoles_;
   }
 }
 
@@ -402,10 +410,12 @@ void Engine::ApplyDestroys() {
     for (GameObject* o : objs) DestroyNow(o);
   }
   // Compact the update list once it has many holes.
-  size_t holes = std::count(updateList_.begin(), updateList_.end(), nullptr);
-  if (holes > 64 && holes * 4 > updateList_.size())
+  if (updateHoles_ > 64 && updateHoles_ * 4 > updateList_.size()) {
     updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
                       updateList_.end());
+    updateHoles_ = 0;
+    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = i;
+  }
   draining_ = false;
 }
 
@@ -583,6 +593,7 @@ void Engine::RunStarts() {
       if (!o.activeInHierarchy_ || o.destroyRequested_) continue;  // re-queued when enabled
       s->started_ = true;
       s->inUpdateList_ = true;
+      s->updateIndex_ = updateList_.size();
       updateList_.push_back(s);
       Guard(*s, "Start", [&] { s->Start(); });
     }

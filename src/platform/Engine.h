@@ -212,6 +212,8 @@ class Engine {
   uint64_t nextSerial_ = 1;
 
   std::vector<Script*> updateList_;   // scripts that have started, in start order
+  size_t updateHoles_ = 0;            // destroyed scripts' places in it, compacted now and then
+  void LeaveUpdateList(Script& s);
   std::vector<Script*> startList_;    // active scripts waiting for Start
   std::vector<std::shared_ptr<SequenceState>> sequences_;
   std::vector<PathMover*> movers_;

@@ -68,6 +68,7 @@ class Script : public Component {
   friend class Engine;
   bool started_ = false;
   bool inUpdateList_ = false;
+  size_t updateIndex_ = 0;  // its place in the engine's update list
   std::vector<std::weak_ptr<SequenceState>> sequences_;
 };
 
