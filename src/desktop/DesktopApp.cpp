@@ -45,6 +45,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   }
   Engine& e = session_->engine();
   audio_.Preload(e.assets());
+  window_.SetIcon(e.assets().Sprite("app_icon"));
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }

@@ -185,7 +185,46 @@ void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }
 void DesktopWindow::ToggleFullscreen() {
   if (offscreen_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Back to the size and place the window had; the window manager, if any,
+    // has put it there already and this changes nothing.
+    if (windowedW_ > 0) {
+      SDL_SetWindowSize(window_, windowedW_, windowedH_);
+      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    return;
+  }
+  // Fullscreen is asked of the window manager. With none (a bare X server),
+  // nobody resizes the window, while SDL takes it to be as large as the
+  // display and the picture is drawn for that size: cropped to the window
+  // until the next resize. The window is therefore first moved and sized to
+  // the display itself, which the server does at once; a window manager then
+  // makes it fullscreen as usual.
+  SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void DesktopWindow::SetIcon(const ImageData& icon) {
+  if (icon.empty() || icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+    return;
+  // SDL copies the pixels: the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Diagnostic(std::string("the window gets no icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void DesktopWindow::ApplySettings(const ApplicationState& app) {

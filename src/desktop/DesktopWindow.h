@@ -49,6 +49,9 @@ class DesktopWindow {
   void Render(Engine& engine);
   void Swap();
   void ToggleFullscreen();
+  // The picture the desktop shows for the window (title bar, task switcher);
+  // an empty image leaves the system's.
+  void SetIcon(const ImageData& icon);
   // Applies the application settings: vertical sync and the screen saver.
   void ApplySettings(const ApplicationState& app);
 
@@ -79,6 +82,8 @@ class DesktopWindow {
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;
+  // The windowed size and place to go back to from fullscreen.
+  int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;
   int appliedVSync_ = -100;
   int appliedSleep_ = -100;
 };
