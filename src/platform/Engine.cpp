@@ -22,6 +22,7 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       settings_(std::make_unique<SettingsStore>(config_.settingsPath, config_.settingKeys)),
+      bestRuns_(std::make_unique<BestRunsStore>(config_.bestRunsPath)),
       random_(config_.seed),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenEngine>()) {

@@ -66,6 +66,7 @@ void LevelFailScript::Start() {
   } else if (highScoreText && scoreScript && scoreScript->highScoreText) {
     highScoreText->text = scoreScript->highScoreText->text;
   }
+  EnterFinishedRun(score);
 
   const int32_t runCoins = gameCoinsText ? ParseCount(gameCoinsText->text) : 0;
   if (Wired(coinsText, *this, "coinsText")) coinsText->text = std::to_string(runCoins);

@@ -1,6 +1,7 @@
-// The main menu's buttons that open phone pages (Like, More Games, Scores,
-// Privacy Policy) show greyed out and are out of the pointer's and the keys'
-// reach when there is no phone side; with one they work as on the phone.
+// The main menu's buttons that open phone pages (Like, More Games, Privacy
+// Policy) show greyed out and are out of the pointer's and the keys' reach
+// when there is no phone side (Scores opens the device's own board then,
+// scores_board_test); with one they all work as on the phone.
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class PhoneOnlyButtons : public ::testing::Test {
   }
 };
 
-const char* const kPhoneOnly[] = {"Like", "MoreApps", "Leaderboard", "Privacy"};
+const char* const kPhoneOnly[] = {"Like", "MoreApps", "Privacy"};
 
 TEST_F(PhoneOnlyButtons, GreyedOutAndUnreachableWithoutAPhoneSide) {
   ASSERT_EQ(Android::backend(), nullptr);
@@ -71,7 +72,7 @@ TEST_F(PhoneOnlyButtons, LiveWithAPhoneSide) {
   Android::ScopedBackend scope(&phone);
   OpenMenu();
   const std::vector<std::string> reachable = Reachable();
-  for (const char* name : kPhoneOnly) {
+  for (const char* name : {"Like", "MoreApps", "Leaderboard", "Privacy"}) {
     SCOPED_TRACE(name);
     GameObject& o = Menu(name);
     EXPECT_NE(std::find(reachable.begin(), reachable.end(), name), reachable.end());
