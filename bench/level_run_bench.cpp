@@ -34,11 +34,10 @@
 
 #include "run/Autopilot.h"
 #include "run/Session.h"
-#include "core/Constansts.h"
 #include "core/GameManagerScript.h"
+#include "core/RunState.h"
 #include "core/ScoreScript.h"
 #include "core/StoredSettings.h"
-#include "core/SwipeControl.h"
 #include "platform/Engine.h"
 #include "platform/TweenEngine.h"
 
@@ -63,12 +62,6 @@ double PeakResidentMiB() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-void ResetRunState() {
-  Constansts::isGameStarted = Constansts::isGamePaused = false;
-  Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
-  SwipeControl::swipeDirection = Swipe::None;
 }
 
 double CpuSeconds() {

@@ -10,7 +10,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "desktop/DesktopApp.h"
 #include "desktop_support.h"
 #include "platform/Engine.h"
