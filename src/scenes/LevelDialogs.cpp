@@ -9,6 +9,7 @@
 #include "ads/GameOver.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
+#include "platform/Android.h"
 #include "platform/Api.h"
 #include "ui/LevelFailScript.h"
 #include "ui/PauseScript.h"
@@ -266,7 +267,8 @@ LevelDialogs BuildLevelDialogs(GameObject* hudCanvas) {
   BuildRate(out, hudCanvas);
 
   out.watchVideo->levelFailedDialog = out.levelFailedDialog;
-  out.levelFail->rateDialog = out.rateDialog;
+  // Rating goes to the phone's store: without a phone side no prompt asks for it.
+  if (Android::backend()) out.levelFail->rateDialog = out.rateDialog;
   // Whichever way the prompt closes, the level-failed panel comes back with
   // its buttons; after rating it would otherwise stay hidden with no way out.
   for (const char* name : {"Panel/Rate", "Panel/NotNow"})

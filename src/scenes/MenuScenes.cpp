@@ -343,9 +343,10 @@ void BuildMainMenu() {
   BuildOppoMoreGamesButton(buttons, Vec2(400, -790));  // shown on the OPPO store only
   // These open pages of the phone's store and network; without a phone side
   // they would lead nowhere, so they show greyed out and take no press.
-  // Scores opens the board of the runs kept on this device instead.
+  // Rate Us opens a prompt to rate the game in the phone's store. Scores
+  // opens the board of the runs kept on this device instead.
   if (!Android::backend()) {
-    for (Button* b : {like, more, privacy}) UI::MarkUnavailable(*b);
+    for (Button* b : {like, more, privacy, rateUs}) UI::MarkUnavailable(*b);
     menu->scoresDialog = BuildScoresDialog(canvas);
     BindActivate(board, menu->scoresDialog.get());
   }
@@ -411,6 +412,8 @@ void BuildSelection() {
   rateDialogRoot = BuildRateDialog(canvas);
   select->rateDialog = rateDialogRoot;
   BindActivate(rate, rateDialogRoot);
+  // Its prompt rates the game in the phone's store.
+  if (!Android::backend()) UI::MarkUnavailable(*rate);
 }
 
 // ---- "Garage" ----

@@ -84,7 +84,8 @@ void LevelFailScript::Start() {
   ++Constansts::gamePlayAdCount;
   // Not gated by the sound switch: with sound off the global audio pause keeps it silent.
   PlayOwnSound();
-  if (Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
+  // No prompt wired, none to hide this dialog for.
+  if (rateDialog && Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
     StartSequence(ShowRateDialog());
   ++Constansts::gameOverCount;
   if (adsManager) {

@@ -12,6 +12,7 @@
 
 #include "platform/Android.h"
 #include "platform/Engine.h"
+#include "platform/EngineFixture.h"
 #include "scenes/GameContent.h"
 #include "scenes/Riders.h"
 
@@ -19,15 +20,6 @@ namespace flume {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-class SilentAndroid : public AndroidBackend {
- public:
-  JavaHandle FindClass(const std::string&) override { return 1; }
-  JavaHandle GetStaticObject(JavaHandle, const std::string&) override { return 2; }
-  void Call(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
-  void CallStatic(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
-  void Release(JavaHandle) noexcept override {}
-};
 
 class ScoresBoard : public ::testing::Test {
  protected:
@@ -137,7 +129,7 @@ TEST_F(ScoresBoard, AnEmptyBoardSaysSoAndItsBackButtonCloses) {
 }
 
 TEST_F(ScoresBoard, WithAPhoneSideTheButtonKeepsThePhonesBehaviour) {
-  SilentAndroid phone;
+  testing::SilentPhoneSide phone;
   Android::ScopedBackend scope(&phone);
   engine.bestRuns().Enter({120, 1798012345, 0});
   OpenMenu();
