@@ -75,6 +75,7 @@ class CountingAudio : public AudioBackend {
   void OnSourceOp(AudioSource&, SoundOp, const std::string&) override { ++ops; }
   void OnSourceDestroyed(AudioSource&) override {}
   void SetGlobalPause(bool) override {}
+  void SetGroupVolume(AudioGroup, float) override {}
   uint64_t ops = 0;
 };
 

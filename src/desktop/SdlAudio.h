@@ -1,12 +1,14 @@
 #pragma once
 // The engine's sound sources played through SDL2_mixer. Every clip comes from
 // the engine's asset registry, once, and is converted to the device's format. A source's own clip plays on a channel of its own (looping when the
-// source loops) and follows its volume; one-shots take any free channel. The
+// source loops) and follows its volume times its group's (music, effects);
+// one-shots take any free channel. The
 // global audio pause halts every channel until it is cleared. Without an
 // audio device the backend stays silent after one diagnostic.
 
 #include <SDL_mixer.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,10 +35,13 @@ class SdlAudio : public AudioBackend {
   void OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) override;
   void OnSourceDestroyed(AudioSource& source) override;
   void SetGlobalPause(bool paused) override;
+  void SetGroupVolume(AudioGroup group, float volume) override;
 
  private:
   Mix_Chunk* Chunk(const AssetRegistry& assets, const std::string& clip);
   int ChannelFor(AudioSource& source);
+  // Starts a channel's sound at the source's volume times its group's.
+  void SetChannelVolume(int channel, float volume, AudioGroup group);
   static int Volume(float v);
 
   bool open_ = false;
@@ -49,6 +54,11 @@ class SdlAudio : public AudioBackend {
   std::map<const AudioSource*, int> sourceChannels_;
   std::vector<const AudioSource*> channelOwner_;  // which source holds a channel
   std::vector<bool> sourcePaused_;                // paused by its source (not the global pause)
+  // What each channel plays at: the source's own volume and its group, so a
+  // group's change reaches sounds already playing.
+  std::vector<float> channelVolume_;
+  std::vector<AudioGroup> channelGroup_;
+  std::array<float, kAudioGroupCount> groupVolumes_{1, 1};
   bool warnedUnknown_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/Constansts.h"
 #include "core/StoredSettings.h"
 #include "ui/MenuSupport.h"
+#include "ui/OptionsScript.h"
 
 namespace flume {
 
@@ -51,6 +52,7 @@ void MainMenuScript::Update() {
   if (Time::timeSinceLevelLoad() <= kBackKeyGuardSeconds) return;
   if (rateDialog && rateDialog->activeSelf()) return;
   if (scoresDialog && scoresDialog->activeSelf()) return;  // the key closes the board
+  if (OptionsScript::IsOpen(optionsDialog.get())) return;
   if (exitDialog) exitDialog->SetActive(true);
   if (adsManager) adsManager->ShowChartboost();
 }

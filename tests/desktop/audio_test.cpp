@@ -96,4 +96,33 @@ TEST(SdlAudio, TheGlobalPauseHoldsEverySound) {
   fs::remove_all(dir);
 }
 
+// The player's volumes: a group's reaches its own sources only, at their
+// start and while they play.
+TEST(SdlAudio, GroupVolumesReachTheirOwnSources) {
+  const fs::path dir = flume::testing::TempDir("audio-groups");
+  std::string bytes = Heard(dir / "silenced.raw", [](Engine&, AudioSource& s) {
+    Audio::SetGroupVolume(AudioGroup::Music, 0);
+    s.clip = "menu_music";
+    s.loop = true;
+    s.group = AudioGroup::Music;
+    s.Play();
+  });
+  EXPECT_LT(Peak(bytes), 8);
+  bytes = Heard(dir / "other.raw", [](Engine&, AudioSource& s) {
+    Audio::SetGroupVolume(AudioGroup::Effects, 0);
+    s.clip = "menu_music";
+    s.loop = true;
+    s.volume = 0.8f;
+    s.group = AudioGroup::Music;
+    s.Play();
+    // A sound already playing follows a change at once: its channel's volume.
+    const int before = Mix_Volume(0, -1);  // the first source's channel
+    Audio::SetGroupVolume(AudioGroup::Music, 0.5f);
+    EXPECT_EQ(before, static_cast<int>(0.8f * MIX_MAX_VOLUME + 0.5f));
+    EXPECT_EQ(Mix_Volume(0, -1), static_cast<int>(0.4f * MIX_MAX_VOLUME + 0.5f));
+  });
+  EXPECT_GT(Peak(bytes), 1000);
+  fs::remove_all(dir);
+}
+
 }  // namespace
