@@ -150,12 +150,13 @@ class WindowedSmoke : public ::testing::Test {
     XFlush(x_);
   }
 
-  // The game's window, found by its title; 0 when none shows within a minute.
+  // The game's window, found by its title once it shows (it opens hidden
+  // until it is placed); 0 when none shows within a minute.
   Window FindGameWindow() {
     std::string id;
     WaitFor(60, [&] {
       const auto out = dir_ / "window.txt";
-      std::system(("DISPLAY=" + display_ + " xdotool search --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
+      std::system(("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
       id = Slurp(out);
       return !id.empty();
     });
@@ -187,7 +188,7 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
                                trace.string(), "--seed", "3", "--script", (dir_ / "probe.txt").string()},
       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
 
-  // The window, found by its title, gets the focus the way a window manager would give it.
+  // The window gets the focus the way a window manager would give it.
   const Window window = FindGameWindow();
   ASSERT_NE(window, 0u) << "no window";
   const std::string id = std::to_string(window);
