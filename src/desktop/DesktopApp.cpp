@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/LaunchMarks.h"
 #include "run/RunSession.h"
+#include "platform/UI.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -25,6 +27,7 @@ Engine& DesktopApp::engine() { return session_->engine(); }
 
 bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* message) {
   options_ = options;
+  timed_ = options.benchLaunch && launch::Timed();
   if (!window_.Open(options, exitCode, message)) return false;
   std::string why;
   if (!gamepads_.Start(window_.offscreen(), &why)) Diagnostic("gamepads are not available: " + why);
@@ -43,6 +46,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
     *message = error.message;
     return false;
   }
+  launch::Mark("session");
   Engine& e = session_->engine();
   audio_.Preload(e.assets());
   e.onRender = [this, &e] { window_.Render(e); };
@@ -81,8 +85,19 @@ bool DesktopApp::Frame() {
                                                           static_cast<double>(kMaxFrameSeconds)));
     lastFrameAt_ = now;
   }
+  // A frame whose input finds a button to press is one in which a click is taken.
+  const bool clickable = timed_ && !reacted_ && AButtonTakesAClick();
   const bool more = session_->Step(dt);
   window_.Swap();
+  if (timed_ && (!drawnOne_ || clickable)) {
+    drawnOne_ = true;
+    glFinish();  // drawn means on the screen, not queued
+    launch::Mark("first_frame");
+    if (clickable) {
+      launch::Mark("reacting");
+      reacted_ = true;
+    }
+  }
   window_.ApplySettings(engine.application());
   if (!more) return false;
 
@@ -93,6 +108,12 @@ bool DesktopApp::Frame() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
   return true;
+}
+
+bool DesktopApp::AButtonTakesAClick() {
+  for (Button* b : UI::ReachableButtons())
+    if (!UI::InFirstMoments(*b)) return true;
+  return false;
 }
 
 int DesktopApp::Fail(const std::string& what) { return FailSession(*session_, "the run", what); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/GlUtil.h"
+#include "desktop/LaunchMarks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -76,6 +77,7 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
     return fail(1, std::string(noDisplay) + " [" + SDL_GetError() + "]");
   }
   sdlStarted_ = true;
+  launch::Mark("sdl");
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!offscreen_ && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return fail(1, noDisplay);
@@ -105,11 +107,13 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
                        " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(0);
+  launch::Mark("window");
 
   scene_ = std::make_unique<SceneRenderer>();
   ui_ = std::make_unique<UiRenderer>();
   std::string error;
   if (!scene_->Init(&error) || !ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  launch::Mark("renderers");
   // Pictures and tests want the same pixels every time: offscreen runs draw at
   // full scale unless told otherwise; the benchmark measures what a player gets.
   const bool fixedByDefault = offscreen_ && !options.benchRender;
