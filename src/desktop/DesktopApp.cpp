@@ -6,6 +6,7 @@
 
 #include "desktop/LaunchMarks.h"
 #include "run/RunSession.h"
+#include "platform/AssetCache.h"
 #include "platform/UI.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -48,6 +49,13 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   }
   launch::Mark("session");
   Engine& e = session_->engine();
+  // A player's window keeps what it paints for the next launch; pictures and
+  // tests run offscreen start from nothing unless told where to keep it.
+  const std::string& cache = options.assetCache;
+  e.assets().UseDiskCache(cache == "off"      ? std::string()
+                          : !cache.empty()    ? cache
+                          : window_.offscreen() ? std::string()
+                                                : DefaultAssetCacheDir());
   audio_.Preload(e.assets());
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
