@@ -38,7 +38,8 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   backends.focusNavigation = true;
   backends.desktopWindow = true;
   // Offscreen runs are for pictures and tests: their sound is recorded, not played.
-  if (!window_.offscreen() && audio_.Open()) backends.audio = &audio_;
+  // A window's audio device opens after the first frame (see Frame).
+  if (!window_.offscreen()) backends.audio = &audio_;
 
   SessionError error;
   session_ = StartSession(options, backends, "the run", &error);
@@ -56,7 +57,6 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
                           : !cache.empty()    ? cache
                           : window_.offscreen() ? std::string()
                                                 : DefaultAssetCacheDir());
-  audio_.Preload(e.assets());
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }
@@ -98,7 +98,6 @@ bool DesktopApp::Frame() {
   const bool more = session_->Step(dt);
   window_.Swap();
   if (timed_ && (!drawnOne_ || clickable)) {
-    drawnOne_ = true;
     glFinish();  // drawn means on the screen, not queued
     launch::Mark("first_frame");
     if (clickable) {
@@ -106,6 +105,15 @@ bool DesktopApp::Frame() {
       reacted_ = true;
     }
   }
+  if (!drawnOne_) {
+    drawnOne_ = true;
+    // Opening the device and making the sounds would hold the first picture back.
+    if (!window_.offscreen() && audio_.Open()) {
+      audio_.StartPreparing(engine.assets());
+      launch::Mark("audio");
+    }
+  }
+  audio_.Pump();
   window_.ApplySettings(engine.application());
   if (!more) return false;
 
