@@ -177,8 +177,8 @@ void AssetDiskCache::StoreSound(std::string_view name, int sampleRate, const std
 }
 
 std::string DefaultAssetCacheDir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return (fs::path(xdg) / "flume").string();
-  if (const char* home = std::getenv("HOME"); home && home[0]) return (fs::path(home) / ".cache" / "flume").string();
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return (fs::path(xdg) / "flume" / "assets").string();
+  if (const char* home = std::getenv("HOME"); home && home[0]) return (fs::path(home) / ".cache" / "flume" / "assets").string();
   return {};
 }
 

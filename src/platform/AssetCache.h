@@ -44,8 +44,8 @@ class AssetDiskCache {
   std::string codeVersion_;
 };
 
-// $XDG_CACHE_HOME/flume (an absolute XDG_CACHE_HOME only), else
-// $HOME/.cache/flume; empty when neither can be had.
+// $XDG_CACHE_HOME/flume/assets (an absolute XDG_CACHE_HOME only), else
+// $HOME/.cache/flume/assets; empty when neither can be had.
 std::string DefaultAssetCacheDir();
 
 }  // namespace flume

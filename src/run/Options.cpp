@@ -213,7 +213,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
       ->capture_default_str();
   app.add_option("--asset-cache", out.assetCache,
                  "Keep painted sprites, textures and sounds between launches in DIR, or off (default: "
-                 "$XDG_CACHE_HOME/flume in a window, none otherwise)")
+                 "$XDG_CACHE_HOME/flume/assets in a window, none otherwise)")
       ->type_name("DIR|off");
   std::string renderScale = "auto";
   app.add_option("--render-scale", renderScale,

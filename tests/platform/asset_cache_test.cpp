@@ -175,10 +175,10 @@ TEST(AssetCache, TheDefaultFolderFollowsXdgCacheHome) {
   };
   const std::optional<std::string> xdg = saved("XDG_CACHE_HOME"), home = saved("HOME");
   setenv("XDG_CACHE_HOME", "/some/cache", 1);
-  EXPECT_EQ(DefaultAssetCacheDir(), "/some/cache/flume");
+  EXPECT_EQ(DefaultAssetCacheDir(), "/some/cache/flume/assets");
   setenv("XDG_CACHE_HOME", "relative", 1);  // a relative one is ignored, as XDG directories must be absolute
   setenv("HOME", "/home/p", 1);
-  EXPECT_EQ(DefaultAssetCacheDir(), "/home/p/.cache/flume");
+  EXPECT_EQ(DefaultAssetCacheDir(), "/home/p/.cache/flume/assets");
   for (const auto& [name, value] : {std::pair{"XDG_CACHE_HOME", xdg}, std::pair{"HOME", home}}) {
     if (value) setenv(name, value->c_str(), 1);
     else unsetenv(name);
