@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "desktop/LaunchMarks.h"
@@ -107,6 +108,8 @@ bool DesktopApp::Frame() {
   }
   if (!drawnOne_) {
     drawnOne_ = true;
+    std::string why;
+    if (!window_.FinishStartUp(&why)) throw std::runtime_error(why);
     // Opening the device and making the sounds would hold the first picture back.
     if (!window_.offscreen() && audio_.Open()) {
       audio_.StartPreparing(engine.assets());

@@ -112,7 +112,8 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   scene_ = std::make_unique<SceneRenderer>();
   ui_ = std::make_unique<UiRenderer>();
   std::string error;
-  if (!scene_->Init(&error) || !ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  // The 3D pass's shaders wait for FinishStartUp: the first screen is a menu.
+  if (!ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
   launch::Mark("renderers");
   // Pictures and tests want the same pixels every time: offscreen runs draw at
   // full scale unless told otherwise; the benchmark measures what a player gets.
@@ -120,6 +121,13 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   scaler_ = RenderScaleController(options.renderScale > 0 ? options.renderScale : fixedByDefault ? 1.0 : 0.0);
   capture_ = std::make_unique<PngCapture>(options.captureDir.empty() ? DefaultCaptureDir() : options.captureDir);
   return true;
+}
+
+bool DesktopWindow::FinishStartUp(std::string* error) {
+  if (scene_->ready()) return true;
+  if (scene_->Init(error)) return true;
+  *error = "the renderer cannot start: " + *error;
+  return false;
 }
 
 void DesktopWindow::DrawableSize(int* w, int* h) const { SDL_GL_GetDrawableSize(window_, w, h); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
@@ -264,6 +265,10 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   Clear(list.environment, width, height);
   stats.culled = list.culled;
   if (!list.hasCamera) return;  // nothing to see: the UI alone
+  if (!meshProgram_) {
+    std::string error;
+    if (!Init(&error)) throw std::runtime_error("the renderer cannot start: " + error);
+  }
   if (++frames_ % 120 == 0) SweepMeshes();
 
   BeginMeshes(list);
