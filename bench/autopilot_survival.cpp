@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/Constansts.h"
-#include "core/SwipeControl.h"
+#include "core/RunState.h"
 #include "platform/Engine.h"
 #include "run/Autopilot.h"
 #include "run/Session.h"
@@ -40,12 +40,6 @@ struct Outcome {
   bool missed = false;  // the game crashed and the autopilot did not see it
   std::vector<WalledSlot> walled;
 };
-
-void ResetRunState() {
-  Constansts::isGameStarted = Constansts::isGamePaused = false;
-  Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
-  SwipeControl::swipeDirection = Swipe::None;
-}
 
 Outcome Ride(uint64_t seed, int minutes, const std::string& steer) {
   ResetRunState();

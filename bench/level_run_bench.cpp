@@ -34,11 +34,10 @@
 
 #include "run/Autopilot.h"
 #include "run/Session.h"
-#include "core/Constansts.h"
 #include "core/GameManagerScript.h"
+#include "core/RunState.h"
 #include "core/ScoreScript.h"
 #include "core/StoredSettings.h"
-#include "core/SwipeControl.h"
 #include "platform/Engine.h"
 #include "platform/TweenEngine.h"
 
@@ -65,12 +64,6 @@ double PeakResidentMiB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-void ResetRunState() {
-  Constansts::isGameStarted = Constansts::isGamePaused = false;
-  Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
-  SwipeControl::swipeDirection = Swipe::None;
-}
-
 double CpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -82,6 +75,7 @@ class CountingAudio : public AudioBackend {
   void OnSourceOp(AudioSource&, SoundOp, const std::string&) override { ++ops; }
   void OnSourceDestroyed(AudioSource&) override {}
   void SetGlobalPause(bool) override {}
+  void SetGroupVolume(AudioGroup, float) override {}
   uint64_t ops = 0;
 };
 

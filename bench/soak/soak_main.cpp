@@ -10,15 +10,19 @@
 // Prints one JSON line at the end: the figures and every stuck state seen.
 // Exit 0 when nothing was stuck, 3 when something was, 2 on a usage error.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "core/Constansts.h"
-#include "core/SwipeControl.h"
+#include "core/RunState.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "run/Session.h"
@@ -31,20 +35,20 @@ namespace {
 
 using namespace flume;
 
+// Resident memory now, from /proc (0 where there is none).
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  return read ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
-// What a fresh process starts with; the record outlives a session.
-void RelaunchRunState() {
-  Constansts::isGameStarted = false;
-  Constansts::isGamePaused = false;
-  Constansts::isGameOver = false;
-  Constansts::isCrashed = false;
-  Constansts::isNeutral = false;
-  Constansts::SceneToLoad.clear();
-  Constansts::isFromGamePlay = false;
-  Constansts::adCount = 0;
-  Constansts::gamePlayAdCount = 1;
-  Constansts::gameOverCount = 1;
-  SwipeControl::swipeDirection = Swipe::None;
+double PeakResidentMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 int Usage(const char* why) {
@@ -108,9 +112,12 @@ int main(int argc, char** argv) {
   nlohmann::json stuck = nlohmann::json::array();
   uint64_t frames = 0, launches = 0, quits = 0, sceneLoads = 0, runs = 0;
   double gameSeconds = 0;
+  // Resident memory every 10 minutes of run time: it must stay flat.
+  const uint64_t sampleEvery = std::max<uint64_t>(1, static_cast<uint64_t>(600 / dt));
+  std::vector<double> resident;
 
   while (frames < totalFrames) {
-    RelaunchRunState();
+    ResetRunState();  // as a fresh process has it
     options.seed = seed + 1000003 * launches;  // each launch draws differently
     if (!traceBase.empty()) options.tracePath = traceBase + "-" + std::to_string(launches + 1) + ".jsonl";
     ++launches;
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
       if (!session->Step(dt)) break;
       ++frames;
       why = watch.Check(engine);
+      if (frames % sampleEvery == 0) resident.push_back(ResidentMiB());
     }
     gameSeconds += engine.time().time;
     sceneLoads += watch.sceneLoads();
@@ -162,6 +170,8 @@ int main(int argc, char** argv) {
                         {"sceneLoads", sceneLoads},
                         {"levelRuns", runs},
                         {"clicks", player.clicks()},
+                        {"residentMiB", resident},
+                        {"peakResidentMiB", PeakResidentMiB()},
                         {"stuck", stuck}};
   std::printf("%s\n", out.dump().c_str());
   return stuck.empty() ? 0 : 3;

@@ -54,6 +54,9 @@ void CharacterCollisionScript::OnTriggerEnter(GameObject& other) {
   if (name == "SlideSpawnCheck") {
     Objects::Destroy(&other);
     if (!nextPath && gameManager) nextPath = gameManager->SpawnSlide();
+    // A long frame can carry the rider past its path's end before the
+    // switch marker is met: the mover then rides straight on along this one.
+    if (_pathMover && nextPath) _pathMover->SetNextPath(nextPath.get());
     return;
   }
   if (name == "SlideDestroyCheck") {
@@ -121,8 +124,11 @@ void CharacterCollisionScript::CollectCoin(GameObject& coin) {
 void CharacterCollisionScript::SwitchPath() {
   auto* mover = gameObject().GetComponent<PathMover>();
   if (!mover) return;
-  mover->moveToPath = true;
-  mover->SetPath(nextPath.get());
+  // Already on it when a long frame ran the mover out of its path.
+  if (!nextPath || mover->path() != nextPath.get()) {
+    mover->moveToPath = true;
+    mover->SetPath(nextPath.get());
+  }
   nextPath.reset();
 }
 

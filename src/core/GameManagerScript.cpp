@@ -4,6 +4,7 @@
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
 #include "core/Messages.h"
+#include "core/RunState.h"
 #include "core/ScoreScript.h"
 #include "core/SlideScript.h"
 #include "core/StoredSettings.h"
@@ -29,7 +30,7 @@ void GameManagerScript::Awake() {
 }
 
 void GameManagerScript::Start() {
-  Constansts::isGameStarted = false;
+  ClearRunFlags();
 
   int32_t index = Settings::GetInt(keys::kCharacter, 0);
   if (index < 0 || static_cast<size_t>(index) >= characters.size() || !characters[index]) {

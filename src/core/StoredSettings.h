@@ -18,14 +18,28 @@ inline constexpr char kHelp[] = "Help";             // 1 once the help has been 
 inline constexpr char kDidRate[] = "DidRate";       // 1 once the player went to rate the game
 inline constexpr char kRateCount[] = "RateCount";   // runs started from the selection screen
 inline constexpr char kFirstTime[] = "FirstTime";   // 1 once the main menu has been seen
+// The player's options (core/OptionSettings.h); absent: the default.
+inline constexpr char kMusicVolume[] = "MusicVolume";      // percent, 0 to 100 (default 100)
+inline constexpr char kEffectsVolume[] = "EffectsVolume";  // percent, 0 to 100 (default 100)
+inline constexpr char kFullscreen[] = "Fullscreen";        // 1: a desktop window fills its screen
+inline constexpr char kFramePacing[] = "FramePacing";      // 0 vsync, -1 no cap, N: at most N frames a second
+inline constexpr char kRenderScale[] = "RenderScale";      // percent of the window's resolution; 0: auto
+// The desktop window as it was last left (not fullscreen), in desktop pixels.
+inline constexpr char kWindowX[] = "WindowX";
+inline constexpr char kWindowY[] = "WindowY";
+inline constexpr char kWindowWidth[] = "WindowWidth";
+inline constexpr char kWindowHeight[] = "WindowHeight";
 }  // namespace keys
 
 // Every key the game keeps, the frame-capture tool's shot counter ("SSNUM")
 // included. The settings store keeps these from any file, however many other
 // keys it holds.
 inline std::vector<std::string> GameSettingKeys() {
-  return {keys::kHighScore, keys::kCoins, keys::kSfx,      keys::kMfx,       keys::kCharacter,
-          keys::kHelp,      keys::kDidRate, keys::kRateCount, keys::kFirstTime, "SSNUM"};
+  return {keys::kHighScore,   keys::kCoins,         keys::kSfx,        keys::kMfx,
+          keys::kCharacter,   keys::kHelp,          keys::kDidRate,    keys::kRateCount,
+          keys::kFirstTime,   keys::kMusicVolume,   keys::kEffectsVolume, keys::kFullscreen,
+          keys::kFramePacing, keys::kRenderScale,   keys::kWindowX,    keys::kWindowY,
+          keys::kWindowWidth, keys::kWindowHeight,  "SSNUM"};
 }
 
 // The sound switch: "Sfx" 0 means on.

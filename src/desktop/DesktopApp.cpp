@@ -30,6 +30,8 @@ Engine& DesktopApp::engine() { return session_->engine(); }
 bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* message) {
   options_ = options;
   timed_ = options.benchLaunch && launch::Timed();
+  const bool follow = followDisplay_.value_or(options.mode == RunMode::Windowed);
+  window_.FollowDisplay(follow);
   if (!window_.Open(options, exitCode, message)) return false;
   std::string why;
   if (!gamepads_.Start(window_.offscreen(), &why)) Diagnostic("gamepads are not available: " + why);
@@ -38,6 +40,7 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   backends.capture = &window_.capture();
   backends.focusNavigation = true;
   backends.desktopWindow = true;
+  backends.displaySettings = follow;
   // Offscreen runs are for pictures and tests: their sound is recorded, not played.
   // A window's audio device opens after the first frame (see Frame).
   if (!window_.offscreen()) backends.audio = &audio_;
@@ -58,6 +61,8 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
                           : !cache.empty()    ? cache
                           : window_.offscreen() ? std::string()
                                                 : DefaultAssetCacheDir());
+  window_.AdoptDisplay(e.application());
+  window_.ApplySettings(e.application());
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }
@@ -72,17 +77,19 @@ bool DesktopApp::Frame() {
     if (e.type == SDL_QUIT) closed = true;
     if (!gamepads_.Handle(e, padKeys)) input_.Handle(e);
   }
+  Engine& engine = session_->engine();
   if (closed) {
+    window_.ReportDisplay(engine.application());
     session_->Finish("window closed");
     return false;
   }
   input_.AddKeys(std::move(padKeys));
   if (input_.TakeFullscreenToggle()) window_.ToggleFullscreen();
+  window_.ReportDisplay(engine.application());
   int ww = 0, wh = 0, dw = 0, dh = 0;
   window_.WindowSize(&ww, &wh);
   window_.DrawableSize(&dw, &dh);
   input_.SetSizes(ww, wh, dw, dh);
-  Engine& engine = session_->engine();
   engine.SetInput(input_.NextFrame());
 
   // Offscreen runs step by the fixed frame time, as headless ones do.
@@ -120,10 +127,10 @@ bool DesktopApp::Frame() {
   window_.ApplySettings(engine.application());
   if (!more) return false;
 
-  // With vertical sync the swap paces the frames; without it, the target rate does.
-  const ApplicationState& app = engine.application();
-  if (!window_.offscreen() && app.vSyncCount <= 0 && app.targetFrameRate > 0) {
-    const double wait = frameStartedAt_ + 1.0 / app.targetFrameRate - Now();
+  // With vertical sync the swap paces the frames; without it, a cap does.
+  const int pacing = EffectiveFramePacing(engine.application());
+  if (!window_.offscreen() && pacing > 0) {
+    const double wait = frameStartedAt_ + 1.0 / pacing - Now();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
   return true;

@@ -4,6 +4,7 @@
 // SDL events and step it frame by frame under SDL's offscreen driver.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "run/Options.h"
@@ -27,6 +28,10 @@ class DesktopApp {
   // Opens the window, the audio and the session. On failure returns false
   // with the process exit code and a message (without the "flume: " prefix).
   bool Open(const AppOptions& options, int* exitCode, std::string* message);
+  // Before Open: whether the window follows the stored display settings and
+  // its changes are stored (by default a player's window does; offscreen runs,
+  // for pictures and tests, do not).
+  void FollowDisplay(bool follow) { followDisplay_ = follow; }
   // Takes the pending SDL events and runs one frame: false once the run is
   // over (the window closed, the game quit, the run length reached).
   bool Frame();
@@ -53,6 +58,7 @@ class DesktopApp {
   bool reacted_ = false;
   bool drawnOne_ = false;
   bool AButtonTakesAClick();
+  std::optional<bool> followDisplay_;
 };
 
 }  // namespace flume

@@ -10,6 +10,7 @@
 
 #include "desktop/GlUtil.h"
 #include "desktop/LaunchMarks.h"
+#include "desktop/WindowPlacement.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -21,6 +22,8 @@
 namespace flume {
 
 namespace {
+
+constexpr int kSettlingFrames = 30;
 
 // Mesa's software driver keeps a few allocations for the life of the process
 // and is unloaded at exit, after which the leak checker of a sanitizer build
@@ -98,7 +101,7 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   const int w = options.width > 0 ? options.width : kDefaultWindowWidth;
   const int h = options.height > 0 ? options.height : kDefaultWindowHeight;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (offscreen_) flags |= SDL_WINDOW_HIDDEN;
+  if (offscreen_ || followDisplay_) flags |= SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow("Flume", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) return fail(1, std::string("cannot open a window: ") + SDL_GetError());
   gl_ = SDL_GL_CreateContext(window_);
@@ -118,7 +121,8 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   // Pictures and tests want the same pixels every time: offscreen runs draw at
   // full scale unless told otherwise; the benchmark measures what a player gets.
   const bool fixedByDefault = offscreen_ && !options.benchRender;
-  scaler_ = RenderScaleController(options.renderScale > 0 ? options.renderScale : fixedByDefault ? 1.0 : 0.0);
+  appliedScale_ = options.renderScale > 0 ? options.renderScale : fixedByDefault ? 1.0 : 0.0;
+  scaler_ = RenderScaleController(appliedScale_);
   capture_ = std::make_unique<PngCapture>(options.captureDir.empty() ? DefaultCaptureDir() : options.captureDir);
   return true;
 }
@@ -196,15 +200,67 @@ void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }
 
 void DesktopWindow::ToggleFullscreen() {
   if (offscreen_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
+}
+
+void DesktopWindow::SetFullscreen(bool on) {
+  appliedFullscreen_ = on;
+  settling_ = kSettlingFrames;
+  if (offscreen_) return;  // the offscreen driver has no screen to fill
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void DesktopWindow::AdoptDisplay(ApplicationState& app) {
+  if (app.renderScale < 0) app.renderScale = appliedScale_;
+  if (!followDisplay_) return;
+  if (app.window.width > 0 && app.window.height > 0) {
+    std::vector<ScreenArea> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    std::string note;
+    const WindowPlacement p = RestorablePlacement(app.window, displays, &note);
+    if (!note.empty()) Diagnostic(note);
+    SDL_SetWindowSize(window_, p.width, p.height);
+    if (p.positioned) SDL_SetWindowPosition(window_, p.x, p.y);
+    else SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (!offscreen_) SDL_ShowWindow(window_);
+  if (app.fullscreen) SetFullscreen(true);
+  settling_ = 0;
+  ReportDisplay(app);
+}
+
+void DesktopWindow::ReportDisplay(ApplicationState& app) {
+  if (!followDisplay_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (!offscreen_) appliedFullscreen_ = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  app.fullscreen = appliedFullscreen_;
+  if (settling_ > 0) {
+    --settling_;
+    return;
+  }
+  // What is remembered is the ordinary window, not a full or minimised one.
+  if (appliedFullscreen_ || (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) return;
+  WindowPlacement p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  p.positioned = true;
+  app.window = p;
 }
 
 void DesktopWindow::ApplySettings(const ApplicationState& app) {
+  if (app.renderScale >= 0 && app.renderScale != appliedScale_) {
+    appliedScale_ = app.renderScale;
+    scaler_ = RenderScaleController(std::clamp(appliedScale_, 0.0, 1.0));
+  }
+  if (followDisplay_ && app.fullscreen != appliedFullscreen_) SetFullscreen(app.fullscreen);
   if (offscreen_) return;  // offscreen frames come as fast as they are drawn
-  if (app.vSyncCount != appliedVSync_) {
-    appliedVSync_ = app.vSyncCount;
-    SDL_GL_SetSwapInterval(app.vSyncCount > 0 ? 1 : 0);
+  const int swap = EffectiveFramePacing(app) == kPacingVSync ? 1 : 0;
+  if (swap != appliedVSync_) {
+    appliedVSync_ = swap;
+    SDL_GL_SetSwapInterval(swap);
   }
   if (app.sleepTimeout != appliedSleep_) {
     appliedSleep_ = app.sleepTimeout;

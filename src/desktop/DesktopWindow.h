@@ -34,6 +34,10 @@ class DesktopWindow {
   // context of browsers and phones, which always get it.
   void PreferGles(bool gles) { gles_ = gles; }
   bool gles() const { return gles_; }
+  // Before Open: the window follows the game's display settings (its size,
+  // place and fullscreen state; a player's window). It then opens hidden and
+  // shows once AdoptDisplay has placed it.
+  void FollowDisplay(bool follow) { followDisplay_ = follow; }
 
   // Opens the window and GL; on failure returns false with the process exit
   // code and a message for the player (without the "flume: " prefix).
@@ -52,8 +56,16 @@ class DesktopWindow {
   void Render(Engine& engine);
   void Swap();
   void ToggleFullscreen();
-  // Applies the application settings: vertical sync and the screen saver.
+  // Once the session has read its settings: puts the window where the game
+  // asks (a place off every display is not restored), shows it, and writes
+  // back the render scale the window chose itself when the game left it open.
+  void AdoptDisplay(ApplicationState& app);
+  // Applies what changed in the application settings: vertical sync and the
+  // screen saver; the render scale; and when following the display, fullscreen.
   void ApplySettings(const ApplicationState& app);
+  // When following the display: the window's fullscreen state, and its place
+  // and size while it is an ordinary window, into `app`.
+  void ReportDisplay(ApplicationState& app);
 
   PngCapture& capture() { return *capture_; }
   const RenderStats& sceneStats() const { return sceneStats_; }
@@ -84,6 +96,13 @@ class DesktopWindow {
   UiStats uiStats_;
   int appliedVSync_ = -100;
   int appliedSleep_ = -100;
+  bool followDisplay_ = false;
+  bool appliedFullscreen_ = false;
+  double appliedScale_ = 0;  // as RenderScaleController takes it: 0 adaptive
+  // Frames after a fullscreen change in which the window's size is still the
+  // old one's: not reported as the windowed size.
+  int settling_ = 0;
+  void SetFullscreen(bool on);
 };
 
 }  // namespace flume

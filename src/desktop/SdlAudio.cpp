@@ -48,6 +48,8 @@ bool SdlAudio::Open() {
   Mix_AllocateChannels(kChannels);
   channelOwner_.assign(kChannels, nullptr);
   sourcePaused_.assign(kChannels, false);
+  channelVolume_.assign(kChannels, 1.0f);
+  channelGroup_.assign(kChannels, AudioGroup::Effects);
   open_ = true;
   return true;
 }
@@ -177,10 +179,24 @@ void SdlAudio::Start(AudioSource& source, Mix_Chunk* chunk, bool pausedBySource)
   const int c = ChannelFor(source);
   if (c < 0) return;
   Mix_HaltChannel(c);
-  Mix_Volume(c, Volume(source.volume));
+  SetChannelVolume(c, source.volume, source.group);
   Mix_PlayChannel(c, chunk, source.loop ? -1 : 0);
   sourcePaused_[c] = pausedBySource;
   if (paused_ || pausedBySource) Mix_Pause(c);
+}
+
+void SdlAudio::SetChannelVolume(int channel, float volume, AudioGroup group) {
+  const auto c = static_cast<size_t>(channel);
+  channelVolume_[c] = volume;
+  channelGroup_[c] = group;
+  Mix_Volume(channel, Volume(volume * groupVolumes_[static_cast<size_t>(group)]));
+}
+
+void SdlAudio::SetGroupVolume(AudioGroup group, float volume) {
+  groupVolumes_[static_cast<size_t>(group)] = volume;
+  if (!open_) return;
+  for (size_t c = 0; c < channelGroup_.size(); ++c)
+    if (channelGroup_[c] == group) Mix_Volume(static_cast<int>(c), Volume(channelVolume_[c] * volume));
 }
 
 int SdlAudio::Volume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
@@ -200,6 +216,8 @@ int SdlAudio::ChannelFor(AudioSource& source) {
   Mix_AllocateChannels(c * 2);
   channelOwner_.resize(static_cast<size_t>(c) * 2, nullptr);
   sourcePaused_.resize(channelOwner_.size(), false);
+  channelVolume_.resize(channelOwner_.size(), 1.0f);
+  channelGroup_.resize(channelOwner_.size(), AudioGroup::Effects);
   channelOwner_[c] = &source;
   sourceChannels_[&source] = c;
   return c;
@@ -246,7 +264,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
       break;
     case SoundOp::SetVolume:
       if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end())
-        Mix_Volume(it->second, Volume(source.volume));
+        SetChannelVolume(it->second, source.volume, source.group);
       break;
     case SoundOp::PlayOneShot: {
       Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip, /*wait=*/true);
@@ -254,7 +272,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
       // Any channel that nobody holds and that is free.
       for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c) {
         if (channelOwner_[c] || Mix_Playing(c)) continue;
-        Mix_Volume(c, Volume(source.volume));
+        SetChannelVolume(c, source.volume, source.group);
         Mix_PlayChannel(c, chunk, 0);
         break;
       }

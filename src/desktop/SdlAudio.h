@@ -2,7 +2,8 @@
 // The engine's sound sources played through SDL2_mixer. Every clip comes from
 // the engine's asset registry, once, and is converted to the device's format.
 // A source's own clip plays on a channel of its own (looping when the source
-// loops) and follows its volume; one-shots take any free channel. The global
+// loops) and follows its volume times its group's (music, effects); one-shots
+// take any free channel. The global
 // audio pause halts every channel until it is cleared. Without an audio
 // device the backend stays silent after one diagnostic.
 //
@@ -15,6 +16,7 @@
 
 #include <SDL_mixer.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -50,6 +52,7 @@ class SdlAudio : public AudioBackend {
   void OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) override;
   void OnSourceDestroyed(AudioSource& source) override;
   void SetGlobalPause(bool paused) override;
+  void SetGroupVolume(AudioGroup group, float volume) override;
 
  private:
   // The clip's chunk; when it is still being made, null unless `wait`.
@@ -60,6 +63,8 @@ class SdlAudio : public AudioBackend {
   std::optional<std::vector<float>> TakeMade(const std::string& clip, bool wait, bool* pending);
   void Start(AudioSource& source, Mix_Chunk* chunk, bool pausedBySource);
   int ChannelFor(AudioSource& source);
+  // Starts a channel's sound at the source's volume times its group's.
+  void SetChannelVolume(int channel, float volume, AudioGroup group);
   static int Volume(float v);
   void StopPreparing();
 
@@ -92,6 +97,11 @@ class SdlAudio : public AudioBackend {
   std::map<const AudioSource*, int> sourceChannels_;
   std::vector<const AudioSource*> channelOwner_;  // which source holds a channel
   std::vector<bool> sourcePaused_;                // paused by its source (not the global pause)
+  // What each channel plays at: the source's own volume and its group, so a
+  // group's change reaches sounds already playing.
+  std::vector<float> channelVolume_;
+  std::vector<AudioGroup> channelGroup_;
+  std::array<float, kAudioGroupCount> groupVolumes_{1, 1};
   bool warnedUnknown_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/Audio.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/Trace.h"
 
@@ -16,6 +18,8 @@ const char* SoundOpName(SoundOp op) {
   }
   return "?";
 }
+
+const char* AudioGroupName(AudioGroup group) { return group == AudioGroup::Music ? "music" : "effects"; }
 
 void AdvanceAudioClock(Engine& e, float unscaledDt) {
   if (!e.audioPaused()) e.audioClock() += unscaledDt;
@@ -100,6 +104,14 @@ void SetPaused(bool paused) {
   TraceEvent("sound", {{"object", ""}, {"clip", ""}, {"op", paused ? "globalpause" : "globalresume"}});
 }
 bool paused() { return Engine::Current().audioPaused(); }
+void SetGroupVolume(AudioGroup group, float volume) {
+  Engine& e = Engine::Current();
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (e.audioGroupVolume(group) == volume) return;
+  e.SetAudioGroupVolume(group, volume);
+  if (auto* b = e.audioBackend()) b->SetGroupVolume(group, volume);
+}
+float groupVolume(AudioGroup group) { return Engine::Current().audioGroupVolume(group); }
 void RegisterClipLength(const std::string& clip, double seconds) {
   Engine::Current().assets().SetClipLength(clip, seconds);
 }

@@ -15,18 +15,26 @@ class AudioSource;
 enum class SoundOp { Play, Stop, Pause, UnPause, PlayOneShot, SetVolume };
 const char* SoundOpName(SoundOp op);
 
+// What a sound is, for the player's volume settings: music or an effect.
+enum class AudioGroup { Effects, Music };
+inline constexpr size_t kAudioGroupCount = 2;
+const char* AudioGroupName(AudioGroup group);
+
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
   virtual void OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) = 0;
   virtual void OnSourceDestroyed(AudioSource& source) = 0;
   virtual void SetGlobalPause(bool paused) = 0;
+  // A group's volume changed (Audio::SetGroupVolume): what plays follows at once.
+  virtual void SetGroupVolume(AudioGroup group, float volume) = 0;
 };
 
 class AudioSource : public Component {
  public:
   std::string clip;  // the source's own clip
   float volume = 1;
+  AudioGroup group = AudioGroup::Effects;
   bool loop = false;
   bool playOnAwake = false;
 
@@ -55,6 +63,9 @@ namespace Audio {
 // The global audio pause holds every source until it is cleared.
 void SetPaused(bool paused);
 bool paused();
+// The player's volume of a group, in [0, 1] (values outside are clamped).
+void SetGroupVolume(AudioGroup group, float volume);
+float groupVolume(AudioGroup group);
 // Lengths of named clips in seconds (unknown clips count as 1 s), kept in the
 // current engine's asset registry.
 void RegisterClipLength(const std::string& clip, double seconds);

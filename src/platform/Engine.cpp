@@ -56,6 +56,8 @@ Engine::~Engine() {
 
 void Engine::SetInput(InputFrame input) { input_ = std::move(input); }
 
+void Engine::UseKey(std::string_view key) { std::erase(input_.keysDown, key); }
+
 // ---- objects ----
 
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {

@@ -8,6 +8,7 @@
 // animators; apply deferred destroys; carry out a requested scene load;
 // render; flush the settings store.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -63,6 +64,8 @@ class Engine {
 
   // Input for the next frame.
   void SetInput(InputFrame input);
+  // Drops a key from this frame's input (Input::UseKey).
+  void UseKey(std::string_view key);
   // Runs one frame of `unscaledDt` seconds.
   void Frame(float unscaledDt);
   // Carries out a pending scene load now (the first scene before frame 1).
@@ -159,6 +162,9 @@ class Engine {
   double& audioClock() { return audioClock_; }
   bool audioPaused() const { return audioPaused_; }
   void SetAudioPaused(bool p) { audioPaused_ = p; }
+  // The volume every source of a group is played at, times its own, in [0, 1].
+  float audioGroupVolume(AudioGroup g) const { return groupVolumes_[static_cast<size_t>(g)]; }
+  void SetAudioGroupVolume(AudioGroup g, float v) { groupVolumes_[static_cast<size_t>(g)] = v; }
   // The button the pointer went down on, for press/release/click routing.
   Ref<Button>& pressedButton() { return pressedButton_; }
   // The keyboard and gamepad focus on the UI (off until a front end with keys
@@ -225,6 +231,7 @@ class Engine {
   bool draining_ = false;   // inside ApplyDestroys
   double audioClock_ = 0;
   bool audioPaused_ = false;
+  std::array<float, kAudioGroupCount> groupVolumes_{1, 1};
   Ref<Button> pressedButton_;
   FocusNavigator focus_;
 };

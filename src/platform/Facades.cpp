@@ -37,6 +37,7 @@ void SetInt(std::string_view key, int32_t value) {
   Engine::Current().settings().SetInt(key, value);
   TraceEvent("setting", {{"key", std::string(key)}, {"value", value}});
 }
+bool HasKey(std::string_view key) { return Engine::Current().settings().HasKey(key); }
 }  // namespace Settings
 
 namespace Assets {
@@ -59,6 +60,7 @@ bool GetKeyDown(std::string_view key) {
   return false;
 }
 Vec2 screenSize() { return Engine::Current().input().screenSize; }
+void UseKey(std::string_view key) { Engine::Current().UseKey(key); }
 }  // namespace Input
 
 namespace Templates {
@@ -150,6 +152,10 @@ void SetTargetFrameRate(int fps) { Engine::Current().application().targetFrameRa
 void SetVSyncCount(int count) { Engine::Current().application().vSyncCount = count; }
 void SetSleepTimeout(int seconds) { Engine::Current().application().sleepTimeout = seconds; }
 void Quit() { Engine::Current().application().quitRequested = true; }
+void SetFullscreen(bool on) { Engine::Current().application().fullscreen = on; }
+void SetFramePacing(int pacing) { Engine::Current().application().framePacing = pacing; }
+void SetRenderScale(double scale) { Engine::Current().application().renderScale = scale; }
+void SetWindowPlacement(const WindowPlacement& placement) { Engine::Current().application().window = placement; }
 const ApplicationState& state() { return Engine::Current().application(); }
 }  // namespace Application
 

@@ -33,6 +33,9 @@ int touchCount();
 Touch GetTouch(int index);
 bool GetKeyDown(std::string_view key);
 Vec2 screenSize();
+// A key that has done its work this frame (the back key that closed a panel):
+// whatever reads the keys later in the frame no longer sees it go down.
+void UseKey(std::string_view key);
 }  // namespace Input
 
 }  // namespace flume

@@ -61,6 +61,7 @@ void PathMover::SetPath(GameObject* path) {
   const bool runOn = atEnd_;
   const float carry = runOn && !paused_ ? overrun_ : 0;
   path_ = Ref<GameObject>(path);
+  next_.reset();
   waypoints_.clear();
   if (path) {
     for (GameObject* w : path->children()) waypoints_.push_back(w->transform().position());
@@ -221,7 +222,8 @@ void PathMover::Advance(float dt) {
 void PathMover::Travel(float arc) {
   distance_ = std::max(0.0f, distance_ + arc);
   const float total = cumulative_.back();
-  if (distance_ >= total) {
+  const bool ranOut = distance_ >= total;
+  if (ranOut) {
     overrun_ = distance_ - total;
     distance_ = total;
     moving_ = false;
@@ -229,6 +231,8 @@ void PathMover::Travel(float arc) {
     endReported_ = false;
   }
   Place();
+  // At the end, the next path joins from here and takes the overrun.
+  if (GameObject* next = ranOut ? next_.get() : nullptr) SetPath(next);
 }
 
 }  // namespace flume

@@ -24,6 +24,12 @@ class PathMover : public Component {
   // was moving on, it continues on the new path at once.
   void SetPath(GameObject* path);
   GameObject* path() const { return path_.get(); }
+  // The path that follows this one. A step that runs past the end carries on
+  // along it at once, with the distance left over, as SetPath would; a long
+  // frame can pass the end before whatever hands over the next path sees it.
+  // Taken once; SetPath drops it.
+  void SetNextPath(GameObject* next) { next_ = Ref<GameObject>(next); }
+  GameObject* nextPath() const { return next_.get(); }
 
   bool moving() const { return moving_ && !paused_; }
   bool paused() const { return paused_; }
@@ -42,6 +48,7 @@ class PathMover : public Component {
   void Travel(float arc);  // moves on by that much arc length, stopping at the end
 
   Ref<GameObject> path_;
+  Ref<GameObject> next_;
   std::vector<Vec3> waypoints_;   // the path's waypoints in world space, taken by SetPath
   std::vector<Vec3> points_;      // control points in world space
   std::vector<float> cumulative_; // arc length at each sample

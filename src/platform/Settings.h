@@ -44,6 +44,7 @@ std::string DefaultSettingsPath();
 namespace Settings {
 int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
 void SetInt(std::string_view key, int32_t value);
+bool HasKey(std::string_view key);
 }  // namespace Settings
 
 }  // namespace flume

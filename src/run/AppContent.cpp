@@ -5,6 +5,7 @@
 #include "run/Session.h"
 #include "run/StateDump.h"
 #include "core/Constansts.h"
+#include "core/OptionSettings.h"
 #include "core/StoredSettings.h"
 #include "scenes/GameContent.h"
 
@@ -28,6 +29,9 @@ nlohmann::ordered_json ConstanstsFields() {
 }  // namespace
 
 std::vector<std::string> AppSettingKeys() { return GameSettingKeys(); }
+
+void ApplyStoredAppOptions(bool display) { options::ApplyStored(display); }
+void StoreAppWindow(const ApplicationState& app) { options::StoreWindow(app); }
 
 void RegisterAppContent() {
   RegisterGameContent();

@@ -39,6 +39,11 @@ Controls (in a window):
   F11                     fullscreen on and off
   gamepad                 D-pad or left stick, A to press, B back, Start to pause
 
+Options (the main menu's and the pause dialog's OPTIONS button): music and
+effects volume, fullscreen, frame rate, render quality; kept in the settings
+file, as are a window's size, place and fullscreen state. --render-scale,
+--width and --height, when given, win for that run and leave them stored as they are.
+
 Run length: --seconds or --frames; otherwise a headless or offscreen run ends at
 the script's `quit`, or after 60 s of run time when the script has no `quit`
 (or there is no script), later if the script's last command is due later.
@@ -217,7 +222,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
       ->type_name("DIR|off");
   std::string renderScale = "auto";
   app.add_option("--render-scale", renderScale,
-                 "Resolution of the 3D view against the window's: auto, or fixed from 0.5 to 1")
+                 "Resolution of the 3D view against the window's: auto, or fixed from 0.5 to 1 (wins over the "
+                 "stored render quality for the run)")
       ->type_name("auto|S")
       ->check([](const std::string& v) -> std::string {
         if (v == "auto") return {};
@@ -241,8 +247,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   app.add_option("--ad-network", out.adNetwork, "Ad network stand-in: ok or fail")
       ->check(CLI::IsMember({"ok", "fail"}))
       ->capture_default_str();
-  app.add_option("--width", widthText, "Screen width in pixels")->type_name("N");
-  app.add_option("--height", heightText, "Screen height in pixels")->type_name("N");
+  app.add_option("--width", widthText, "Screen width in pixels (a window: wins over the remembered size for the run)")
+      ->type_name("N");
+  app.add_option("--height", heightText, "Screen height in pixels (likewise)")->type_name("N");
 
   try {
     app.parse(argc, argv);
@@ -263,6 +270,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
     return {false, 2};
   }
   out.seedGiven = app.count("--seed") > 0;
+  out.renderScaleGiven = app.count("--render-scale") > 0;
   out.autopilot = oAutopilot->count() > 0;
   out.mode = headless ? RunMode::Headless : offscreen ? RunMode::Offscreen : RunMode::Windowed;
   // A player's window shows no simulated phone answers (no stand-in adverts);

@@ -42,6 +42,7 @@ struct AppOptions {
   // drawn at full resolution): 0 lets the front end choose (adaptive where
   // frames run long), otherwise fixed, in [kMinRenderScale, 1].
   double renderScale = 0;
+  bool renderScaleGiven = false;  // on the command line: wins over the stored render quality for the run
   std::string captureDir;
   std::string android = "simulated";  // "none" or "simulated"; a parsed windowed run defaults to "none"
   std::string storePlatform;     // "MI", "OPPO", "VIVO"; empty: the stand-in says nothing

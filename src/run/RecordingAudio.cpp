@@ -16,4 +16,8 @@ void RecordingAudio::OnSourceDestroyed(AudioSource&) { ++destroyed_; }
 
 void RecordingAudio::SetGlobalPause(bool paused) { paused_ = paused; }
 
+void RecordingAudio::SetGroupVolume(AudioGroup group, float volume) {
+  groupVolumes_[static_cast<size_t>(group)] = volume;
+}
+
 }  // namespace flume

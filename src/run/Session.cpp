@@ -14,6 +14,7 @@ namespace flume {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+constexpr double kWindowRestSeconds = 0.5;
 
 // 32 bits: short to type, and exact in tools that read JSON numbers as
 // doubles (jq), so a seed taken from a trace replays the same run.
@@ -76,6 +77,14 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   }
 
   RegisterAppContent();
+  ApplyStoredAppOptions(backends.displaySettings);
+  // What the command line asks wins for this run, and is not stored.
+  ApplicationState& app = engine.application();
+  // `auto` is the front end's own choice (adaptive in a window, full scale offscreen).
+  if (options.renderScaleGiven) app.renderScale = options.renderScale > 0 ? options.renderScale : kRenderScaleDefault;
+  if (options.width > 0) app.window.width = options.width;
+  if (options.height > 0) app.window.height = options.height;
+  s->storeWindow_ = backends.displaySettings;
   for (const SessionHook& hook : SessionSetupHooks()) hook(*s);
 
   std::string first = options.scene;
@@ -129,6 +138,11 @@ void Session::Finish(const std::string& reason) {
   if (done_) return;
   done_ = true;
   endReason_ = reason;
+  // The window as it was left (a front end reports it before closing).
+  if (engine_ && Engine::CurrentOrNull() == engine_.get()) {
+    StoreWindowChanges();
+    engine_->settings().Flush();
+  }
   if (trace_) {
     nlohmann::ordered_json end;
     end["reason"] = reason;
@@ -155,8 +169,37 @@ bool Session::LimitReached(std::string* reason) const {
   return t >= kDefaultRunSeconds && (!player_ || player_->finished());
 }
 
+void Session::StoreWindowChanges() {
+  if (!storeWindow_) return;
+  const ApplicationState& app = engine_->application();
+  // The window as it opened is where the changes count from: a size the
+  // command line asked for, or a place off every display that was not
+  // restored (the display may come back), stays out of the file.
+  if (!windowSeen_) {
+    windowSeen_ = true;
+    lastWindow_ = app.window;
+    lastFullscreen_ = app.fullscreen;
+    return;
+  }
+  const double now = engine_->time().unscaledTime;
+  if (app.window != lastWindow_ || app.fullscreen != lastFullscreen_) {
+    lastWindow_ = app.window;
+    lastFullscreen_ = app.fullscreen;
+    windowChangedAt_ = now;
+    windowPending_ = true;
+  }
+  // A window being dragged changes every frame: it is stored once it rests,
+  // and as it is when the run ends.
+  if (windowPending_ && (done_ || now - windowChangedAt_ >= kWindowRestSeconds)) {
+    windowPending_ = false;
+    StoreAppWindow(app);
+  }
+}
+
 bool Session::Step(float dt) {
   if (done_) return false;
+  // Before the frame, whose end writes the settings file.
+  StoreWindowChanges();
   engine_->Frame(dt);
   ++frames_;
   if (player_) player_->EndFrame(*engine_);

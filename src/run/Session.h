@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "run/Options.h"
 
 namespace flume {
 
+struct ApplicationState;
 class AudioBackend;
 class Autopilot;
 class CaptureBackend;
@@ -28,6 +30,10 @@ struct SessionBackends {
   bool focusNavigation = false;
   // The game runs in a desktop window (the menus offer a Quit of their own).
   bool desktopWindow = false;
+  // A player's window: the stored display options and the remembered window
+  // apply (the command line's --render-scale, --width and --height win for
+  // the run), and the window's changes the front end reports are stored.
+  bool displaySettings = false;
 };
 
 struct SessionError {
@@ -77,6 +83,9 @@ class Session {
  private:
   Session() = default;
   bool LimitReached(std::string* reason) const;
+  // Stores the window when the front end reports a change, once it rests
+  // (at once when the run has ended).
+  void StoreWindowChanges();
 
   AppOptions options_;
   // Declared before the engine: its teardown may still log into the trace.
@@ -90,6 +99,12 @@ class Session {
   uint64_t frames_ = 0;
   std::string firstScene_;
   bool done_ = false;
+  bool storeWindow_ = false;
+  bool windowSeen_ = false;
+  bool windowPending_ = false;  // changed, not stored yet
+  double windowChangedAt_ = 0;  // unscaled run time
+  WindowPlacement lastWindow_;  // as the window opened, then as last stored
+  bool lastFullscreen_ = false;
   std::string endReason_;
 };
 
@@ -98,5 +113,9 @@ class Session {
 void RegisterAppContent();
 // The settings keys of what RegisterAppContent registers.
 std::vector<std::string> AppSettingKeys();
+// The game's stored options into the current engine (the volumes; with
+// `display`, the window's too), and the window a front end reports stored.
+void ApplyStoredAppOptions(bool display);
+void StoreAppWindow(const ApplicationState& app);
 
 }  // namespace flume

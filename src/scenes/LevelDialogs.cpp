@@ -10,6 +10,7 @@
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
 #include "platform/Api.h"
+#include "scenes/OptionsPanel.h"
 #include "ui/LevelFailScript.h"
 #include "ui/PauseScript.h"
 #include "ui/RateScript.h"
@@ -264,6 +265,8 @@ LevelDialogs BuildLevelDialogs(GameObject* hudCanvas) {
   BuildWatchVideo(out, hudCanvas);
   BuildLevelFailed(out, hudCanvas);
   BuildRate(out, hudCanvas);
+  out.optionsDialog = BuildOptionsPanel(hudCanvas, click);
+  BuildOptionsButton(out.pauseDialog->FindChild("Panel"), out.optionsDialog, Vec2(0, -495), Vec2(520, 100), 50);
 
   out.watchVideo->levelFailedDialog = out.levelFailedDialog;
   out.levelFail->rateDialog = out.rateDialog;

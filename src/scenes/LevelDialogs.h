@@ -40,6 +40,7 @@ struct LevelDialogs {
   GameObject* watchVideoDialog = nullptr;
   GameObject* levelFailedDialog = nullptr;
   GameObject* rateDialog = nullptr;
+  GameObject* optionsDialog = nullptr;  // opened from the pause dialog, drawn above all four
 
   PauseScript* pause = nullptr;
   WatchVideoDialogScript* watchVideo = nullptr;

@@ -201,6 +201,7 @@ void BuildLevelScene() {
   source->clip = "gameplay_music";
   source->loop = true;
   source->volume = 0.55f;
+  source->group = AudioGroup::Music;
   source->playOnAwake = SoundOn();
 
   Node("SwipeControl", nullptr)->AddComponent<SwipeControl>();

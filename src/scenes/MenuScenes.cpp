@@ -14,6 +14,7 @@
 #include "platform/Api.h"
 #include "scenes/AdBridgeScene.h"
 #include "scenes/Meshes.h"
+#include "scenes/OptionsPanel.h"
 #include "scenes/Riders.h"
 #include "scenes/SceneKit.h"
 #include "ui/BGAnimationScript.h"
@@ -283,6 +284,8 @@ void BuildMainMenu() {
 
   GameObject* rateDialog = BuildRateDialog(canvas);
   GameObject* exitDialog = BuildExitDialog(canvas);
+  GameObject* optionsDialog = BuildOptionsPanel(canvas, click);
+  BuildOptionsButton(buttons, optionsDialog, Vec2(-390, 880), Vec2(260, 90), 40);
   // A desktop window is left from the menu: Quit asks first, through the exit dialog.
   if (Application::state().desktopWindow) {
     Button* quit = TextButton("Quit", buttons, Vec2(410, 880), Vec2(200, 90), "button_red", "QUIT", 44);
@@ -295,6 +298,7 @@ void BuildMainMenu() {
   menu->sfxDisabled = "icon_sound_off";
   menu->rateDialog = rateDialog;
   menu->exitDialog = exitDialog;
+  menu->optionsDialog = optionsDialog;
   menu->buttonSound = click;
 
   BindWithButton(play, menu, &MainMenuScript::PlayClicked);
@@ -439,6 +443,7 @@ GameObject* BuildMusic() {
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.7f;
+  src->group = AudioGroup::Music;
   return music;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Constansts.h"
 #include "core/StoredSettings.h"
 #include "ui/MenuSupport.h"
+#include "ui/OptionsScript.h"
 
 namespace flume {
 
@@ -50,6 +51,7 @@ void MainMenuScript::Update() {
   if (!Input::GetKeyDown("escape")) return;
   if (Time::timeSinceLevelLoad() <= kBackKeyGuardSeconds) return;
   if (rateDialog && rateDialog->activeSelf()) return;
+  if (OptionsScript::IsOpen(optionsDialog.get())) return;
   if (exitDialog) exitDialog->SetActive(true);
   if (adsManager) adsManager->ShowChartboost();
 }

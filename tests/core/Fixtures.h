@@ -10,7 +10,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "core/SwipeControl.h"
 #include "platform/EngineFixture.h"
 #include "platform/WaypointPath.h"

@@ -10,7 +10,7 @@
 #include "core/CharacterCollisionScript.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "core/GameManagerScript.h"
 #include "core/PowerupHandlerScript.h"
 #include "core/SlideScript.h"

@@ -46,7 +46,7 @@ std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioS
     c.audio = &audio;
     Engine engine(c);
     if (withGameSounds) RegisterGameAssets();
-    audio.StartPreparing(engine.assets());
+    // Nothing made ahead: every clip is made when it is first played.
     auto* source = Objects::Create("Speaker")->AddComponent<AudioSource>();
     play(engine, *source);
     for (int i = 0; i < 20; ++i) {
@@ -142,6 +142,35 @@ TEST(SdlAudio, ALoopingSourceStartsOnceTheDeviceIsOpenAndItsClipIsMade) {
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_LT(quietPeak, 8);
   EXPECT_GT(Peak(flume::testing::Slurp(file)), 1000);
+  fs::remove_all(dir);
+}
+
+// The player's volumes: a group's reaches its own sources only, at their
+// start and while they play.
+TEST(SdlAudio, GroupVolumesReachTheirOwnSources) {
+  const fs::path dir = flume::testing::TempDir("audio-groups");
+  std::string bytes = Heard(dir / "silenced.raw", [](Engine&, AudioSource& s) {
+    Audio::SetGroupVolume(AudioGroup::Music, 0);
+    s.clip = "menu_music";
+    s.loop = true;
+    s.group = AudioGroup::Music;
+    s.Play();
+  });
+  EXPECT_LT(Peak(bytes), 8);
+  bytes = Heard(dir / "other.raw", [](Engine&, AudioSource& s) {
+    Audio::SetGroupVolume(AudioGroup::Effects, 0);
+    s.clip = "menu_music";
+    s.loop = true;
+    s.volume = 0.8f;
+    s.group = AudioGroup::Music;
+    s.Play();
+    // A sound already playing follows a change at once: its channel's volume.
+    const int before = Mix_Volume(0, -1);  // the first source's channel
+    Audio::SetGroupVolume(AudioGroup::Music, 0.5f);
+    EXPECT_EQ(before, static_cast<int>(0.8f * MIX_MAX_VOLUME + 0.5f));
+    EXPECT_EQ(Mix_Volume(0, -1), static_cast<int>(0.4f * MIX_MAX_VOLUME + 0.5f));
+  });
+  EXPECT_GT(Peak(bytes), 1000);
   fs::remove_all(dir);
 }
 

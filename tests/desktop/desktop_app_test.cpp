@@ -10,7 +10,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "desktop/DesktopApp.h"
 #include "desktop_support.h"
 #include "platform/Engine.h"
@@ -210,10 +210,12 @@ TEST_F(DesktopAppTest, KeysWalkTheMenusAndEscapeGoesBack) {
   Key(SDLK_ESCAPE);
   Run(0.2);
   EXPECT_EQ(Scene(), "MainMenu");
-  // The menu's own Quit, focused from Play by going up, asks through the exit dialog.
+  // The menu's own Quit, in the top row beside Options, asks through the exit dialog.
   Run(0.5);
   EXPECT_EQ(Focused(), "Play");  // the focus stays on through a change of screen
   Key(SDLK_UP);
+  EXPECT_EQ(Focused(), "Options");
+  Key(SDLK_RIGHT);
   EXPECT_EQ(Focused(), "Quit");
   Key(SDLK_SPACE);
   EXPECT_TRUE(Active("ExitDialog"));

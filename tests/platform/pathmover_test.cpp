@@ -277,6 +277,41 @@ TEST_F(PathMoverTest, ALongFrameAcrossTheSwitchAndPastThePathEndRidesOn) {
   }
 }
 
+// No marker in reach: the next path is known beforehand and taken in the
+// very step that runs out of this one, once.
+TEST_F(PathMoverTest, AStepPastTheEndCarriesOnAlongTheNextPathAtOnce) {
+  GameObject* a = Straight("A", 20);
+  GameObject* b = Straight("B", 20);
+  for (GameObject* w : b->children()) w->transform().SetPosition(w->transform().position() + Vec3(0, 0, 20));
+  mover->speed = 10;
+  mover->moveToPath = true;
+  mover->SetPath(a);
+  mover->SetNextPath(b);
+  mover->StartMoving();
+  engine.Frame(1.5f);
+  EXPECT_EQ(mover->path(), a);
+  engine.Frame(1.5f);  // 30 units: 10 past the end of A
+  EXPECT_EQ(mover->path(), b);
+  EXPECT_EQ(mover->nextPath(), nullptr);
+  EXPECT_FALSE(mover->atEnd());
+  EXPECT_TRUE(mover->moving());
+  EXPECT_NEAR(at().z, 30, 0.05f);
+  engine.Frame(1.5f);  // B ends at 40, with nothing after it
+  EXPECT_TRUE(mover->atEnd());
+  EXPECT_NEAR(at().z, 40, 1e-3f);
+
+  // A next path that is gone by then is no path: the mover stops at the end.
+  GameObject* c = Straight("C", 10);
+  for (GameObject* w : c->children()) w->transform().SetPosition(w->transform().position() + Vec3(0, 0, 40));
+  mover->SetPath(c);
+  mover->SetNextPath(a);
+  Objects::Destroy(a);
+  engine.Frame(0);
+  engine.Frame(1.5f);
+  EXPECT_TRUE(mover->atEnd());
+  EXPECT_EQ(mover->path(), c);
+}
+
 TEST_F(PathMoverTest, StopsAtTheEndWithOneDiagnostic) {
   mover->speed = 10;
   mover->SetPath(MakePath("Short", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));

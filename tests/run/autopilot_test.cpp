@@ -12,7 +12,7 @@
 #include "core/CharacterCollisionScript.h"
 #include "core/Constansts.h"
 #include "core/PowerupHandlerScript.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "platform/Engine.h"
 #include "run/Autopilot.h"
 #include "run/LanePlanner.h"
@@ -21,7 +21,6 @@
 namespace flume {
 namespace {
 
-using testing::ResetRunState;
 
 constexpr float kDt = 1.0f / 60.0f;
 

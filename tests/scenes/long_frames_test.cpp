@@ -13,14 +13,14 @@
 
 #include "core/CharacterCollisionScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/PowerupHandlerScript.h"
+#include "core/RunState.h"
 #include "platform/Engine.h"
 #include "scenes/GameContent.h"
 
 namespace flume {
 namespace {
 
-using testing::ResetRunState;
 
 constexpr float kLongestRide = 240;  // seconds of game time; every seed crashes well before
 
@@ -46,7 +46,6 @@ std::optional<Crash> RideUntilTheCrash(uint64_t seed, float dt, std::string* fau
   Scenes::Load("Level");
   engine.ApplySceneLoad();
   const int frames = static_cast<int>(kLongestRide / dt);
-  int framesAtEnd = 0;
   for (int i = 0; i < frames; ++i) {
     engine.Frame(dt);
     GameObject* rider = Objects::FindWithTag("Player");
@@ -60,10 +59,8 @@ std::optional<Crash> RideUntilTheCrash(uint64_t seed, float dt, std::string* fau
       }
       return Crash{hurdle->transform().position(), Where(*hurdle), engine.time().time};
     }
-    // A step may end past the path's end; the next frame's physics hands
-    // over the next path. Two frames there is a stuck run.
-    framesAtEnd = rider->GetComponent<PathMover>()->atEnd() ? framesAtEnd + 1 : 0;
-    if (framesAtEnd >= 2) {
+    // A step that runs past the path's end carries on along the next path.
+    if (rider->GetComponent<PathMover>()->atEnd()) {
       *fault = "the rider stopped at the end of its path at " + std::to_string(engine.time().time) + " s";
       return std::nullopt;
     }
@@ -105,6 +102,57 @@ TEST(LongFrames, EverySeedCrashesOnTheSameHurdleAtEveryFrameTime) {
     EXPECT_EQ(same[k], kSeeds) << "frame time " << frameTimes[k] << " s";
   EXPECT_TRUE(report.str().empty()) << report.str();
 }
+
+struct LongStepCase {
+  float dt;
+  const char* power;  // kept on all along: it throws the hurdles aside
+};
+void PrintTo(const LongStepCase& c, std::ostream* os) { *os << c.dt << " s with " << c.power; }
+
+class LongStepTest : public ::testing::TestWithParam<LongStepCase> {};
+
+// Steps longer than the 8 units a path runs past its patch: at 1-s frames
+// from the first patch on, at half-second frames once Flash runs at 30. The
+// rider must come out of every frame on a path it can go on along, never
+// standing at the end of one.
+TEST_P(LongStepTest, NoFrameLeavesTheRiderAtItsPathsEnd) {
+  const LongStepCase c = GetParam();
+  const bool logWas = Debug::LogEnabled();
+  Debug::SetLogEnabled(false);
+  ResetRunState();
+  Engine engine{EngineConfig{.seed = 1}};
+  RegisterGameContent();
+  Settings::SetInt("Help", 1);
+  Scenes::Load("Level");
+  engine.ApplySceneLoad();
+  int switches = 0;
+  const GameObject* lastPath = nullptr;
+  for (int i = 0; i < static_cast<int>(300 / c.dt); ++i) {
+    if (GameObject* rider = Objects::FindWithTag("Player"))
+      if (auto* power = rider->GetComponent<PowerupHandlerScript>(); power && Constansts::isGameStarted)
+        if (!power->isFlash && !power->isShield) power->PowerupCollected(c.power);
+    engine.Frame(c.dt);
+    GameObject* rider = Objects::FindWithTag("Player");
+    if (!rider) continue;
+    const auto* mover = rider->GetComponent<PathMover>();
+    ASSERT_FALSE(mover->atEnd()) << "at " << engine.time().time << " s, after " << switches << " switches";
+    ASSERT_FALSE(Constansts::isCrashed) << "at " << engine.time().time << " s";
+    if (mover->path() != lastPath) ++switches;
+    lastPath = mover->path();
+  }
+  EXPECT_GT(switches, 20);
+  Debug::SetLogEnabled(logWas);
+  ResetRunState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LongStepTest,
+                         ::testing::Values(LongStepCase{1, "ShieldPowerup"}, LongStepCase{0.5f, "FlashPowerup"},
+                                           LongStepCase{1, "FlashPowerup"}),
+                         [](const auto& info) {
+                           const std::string power = info.param.power;
+                           return std::to_string(static_cast<int>(info.param.dt * 1000)) + "ms_" +
+                                  power.substr(0, power.find("Powerup"));
+                         });
 
 }  // namespace
 }  // namespace flume

@@ -40,8 +40,10 @@ class MarkerProbe : public Script {
       Objects::Destroy(&other);
       if (!nextPath) ++emptySwitches;
       auto* mover = gameObject().GetComponent<PathMover>();
-      mover->moveToPath = true;
-      mover->SetPath(nextPath.get());
+      if (mover->path() != nextPath.get()) {  // a long step may have taken it already
+        mover->moveToPath = true;
+        mover->SetPath(nextPath.get());
+      }
       nextPath.reset();
       ++switches;
     }
@@ -55,6 +57,7 @@ class MarkerProbe : public Script {
     GameObject* oldPath = FindWaypointPath(before->gameObject());
     const float oldLength = before->gameObject().GetComponent<SlideScript>()->nextPatchPos.z;
     nextPath = gameManager->SpawnSlide();
+    gameObject().GetComponent<PathMover>()->SetNextPath(nextPath.get());
     ++spawns;
     if (gameManager->prevPatchNum == 3) ++mirrored;
     GameObject* newPath = nextPath.get();
@@ -142,15 +145,14 @@ TEST_P(SlideJoinTest, RiderRidesAnEndlessSlide) {
   float maxTurn = 0;
   const long frameCap = static_cast<long>(rc.patches * 100.0f / (rc.speed * rc.dt)) + 100;
   long frames = 0;
-  int framesAtEnd = 0;
   for (; frames < frameCap && probe->switches < rc.patches; ++frames) {
     engine.Frame(rc.dt);
-    // A frame step may carry the rider past its path's end before the next
-    // frame's physics meets the switch marker it crossed; then it rides on.
-    framesAtEnd = mover->atEnd() ? framesAtEnd + 1 : 0;
-    ASSERT_LT(framesAtEnd, 2) << "the rider ran off the end of its path after " << probe->switches
-                              << " switches";
-    ASSERT_TRUE(mover->moving() || mover->atEnd());
+    // A frame step that carries the rider past its path's end, before the
+    // next frame's physics meets the switch marker it crossed, rides on along
+    // the path spawned next.
+    ASSERT_FALSE(mover->atEnd()) << "the rider ran off the end of its path after " << probe->switches
+                                 << " switches";
+    ASSERT_TRUE(mover->moving());
     maxLive = std::max(maxLive, slideRoot->childCount());
     const Vec3 pos = rider->transform().position();
     const Vec3 step = pos - prev;

@@ -14,7 +14,7 @@
 
 #include "run/Session.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "core/SwipeControl.h"
 #include "platform/Engine.h"
 
@@ -29,7 +29,6 @@ constexpr double kGameOverDelay = 2;
 constexpr double kSlack = 1e-4;           // rounding of the summed frame times
 constexpr double kLoadTimeoutSeconds = 30;  // restart to a running Level, with the loading screen
 
-using testing::ResetRunState;
 
 // The player: now and then a key ("a", "d", "s") or a swipe (finger down near
 // the screen centre, one move, finger up, on three frames) in any direction.

@@ -13,7 +13,7 @@
 #include "core/CharacterCollisionScript.h"
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
 #include "platform/EngineFixture.h"

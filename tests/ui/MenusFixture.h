@@ -8,7 +8,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/Constansts.h"
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "platform/EngineFixture.h"
 
 namespace flume::testing {

@@ -322,6 +322,25 @@ TEST_P(PauseLeaveTest, LeavingAfterACrashUnderThePanelLeavesNoCrashBehind) {
   EXPECT_FALSE(Constansts::isGamePaused);
 }
 
+// Found by the random soak at 1-s frames: the hurdle hit the held rider in
+// the frame of the click, after it (the physics comes after the input). The
+// next run must still start uncrashed.
+TEST_P(PauseLeaveTest, ACrashInTheFrameOfLeavingStaysBehind) {
+  StartRun();
+  hudPause->Click();
+  RunFor(1);
+  Click(dialogs.pauseDialog, GetParam().button);
+  Crash();
+  engine.Frame(kDt);
+  ASSERT_EQ(Scenes::activeName(), GetParam().scene);
+  LoadLevel();
+  RunFor(kStartUp);
+  EXPECT_FALSE(Constansts::isCrashed);
+  EXPECT_FALSE(Constansts::isGameOver);
+  EXPECT_TRUE(Constansts::isGameStarted);
+  EXPECT_TRUE(mover->moving());
+}
+
 // Found by the random soak at long frames: the HUD's pause button, still on
 // screen during a crash, opened the pause dialog over the coming game over.
 TEST_P(PauseOpenTest, NothingPausesACrashedRun) {

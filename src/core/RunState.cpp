@@ -1,19 +1,20 @@
-#pragma once
-// The run state lives in process-wide statics (Constansts, the last swipe);
-// tests put it back to its start values so that one test never rides on
-// what another left behind.
+#include "core/RunState.h"
 
 #include "core/Constansts.h"
 #include "core/SwipeControl.h"
 
-namespace flume::testing {
+namespace flume {
 
-inline void ResetRunState() {
+void ClearRunFlags() {
   Constansts::isGameStarted = false;
   Constansts::isGamePaused = false;
   Constansts::isGameOver = false;
   Constansts::isCrashed = false;
   Constansts::isNeutral = false;
+}
+
+void ResetRunState() {
+  ClearRunFlags();
   Constansts::SceneToLoad.clear();
   Constansts::isFromGamePlay = false;
   Constansts::adCount = 0;
@@ -22,4 +23,4 @@ inline void ResetRunState() {
   SwipeControl::swipeDirection = Swipe::None;
 }
 
-}  // namespace flume::testing
+}  // namespace flume
