@@ -41,61 +41,104 @@ void main() {
 // Caps of DejaVu Sans stand 0.73 em high: centring them centres a label.
 constexpr float kCapHeight = 0.73f;
 
+// A label too large for its rectangle shrinks, down to this share of its size.
+constexpr float kSmallestFit = 0.6f;
+constexpr int kFitTries = 8;
+
 struct Line {
   std::u32string text;
   float width = 0;  // canvas units
 };
 
-}  // namespace
+struct Word {
+  std::u32string text;
+  float width = 0;
+};
 
-std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, float pixelScale) {
+// Greedy wrap of a paragraph's words at `width` (none when width <= 0):
+// the index of each line's first word.
+std::vector<size_t> Wrap(const std::vector<Word>& words, float space, float width) {
+  std::vector<size_t> starts{0};
+  float cur = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool first = i == starts.back();
+    if (!first && width > 0 && cur + space + words[i].width > width) {
+      starts.push_back(i);
+      cur = words[i].width;
+    } else {
+      cur += (first ? 0 : space) + words[i].width;
+    }
+  }
+  return starts;
+}
+
+// The narrowest width, at most `width`, that wraps the paragraph into as
+// few lines as `width` does: the lines come out even, so no word is left
+// alone on a last line when the others could take one of theirs.
+float BalancedWidth(const std::vector<Word>& words, float space, float width) {
+  const size_t lines = Wrap(words, space, width).size();
+  if (lines < 2) return width;
+  float lo = 0, hi = width;
+  for (const Word& w : words) lo = std::max(lo, w.width);
+  if (lo >= hi) return width;
+  for (int i = 0; i < 16 && hi - lo > 0.5f; ++i) {
+    const float mid = (lo + hi) * 0.5f;
+    (Wrap(words, space, mid).size() <= lines ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+struct Ink {
+  Vec2 lo{0}, hi{0};
+};
+
+// Lays the text out at one font size.
+std::vector<TextQuad> LayoutAt(FontAtlas& font, const Text& text, const std::u32string& all, float fontSize,
+                               Vec2 box, float pixelScale, Ink& ink) {
   std::vector<TextQuad> quads;
-  if (!font.ready() || text.text.empty() || text.fontSize <= 0) return quads;
-  const int bucket = FontAtlas::BucketFor(text.fontSize * pixelScale);
-  const float k = text.fontSize / static_cast<float>(bucket);  // canvas units per bucket pixel
-  const std::u32string all = DecodeUtf8(text.text);
-
+  const int bucket = FontAtlas::BucketFor(fontSize * pixelScale);
+  const float k = fontSize / static_cast<float>(bucket);  // canvas units per bucket pixel
   auto advanceOf = [&](char32_t c) {
     const GlyphInfo* g = font.Glyph(text.bold, bucket, c);
     return g ? g->advance * k : 0.0f;
   };
-  // Break into lines at '\n', then wrap at word boundaries to the box width.
+  const float space = advanceOf(U' ');
+  // Break into paragraphs at '\n', then wrap each at word boundaries.
   std::vector<Line> lines;
-  std::u32string para;
+  std::vector<Word> words(1);
   auto flushPara = [&] {
-    Line cur;
-    size_t i = 0;
-    while (i <= para.size()) {
-      size_t j = para.find(U' ', i);
-      if (j == std::u32string::npos) j = para.size();
-      const std::u32string word = para.substr(i, j - i);
-      float w = 0;
-      for (char32_t c : word) w += advanceOf(c);
-      const float space = cur.text.empty() ? 0 : advanceOf(U' ');
-      if (box.x > 0 && !cur.text.empty() && cur.width + space + w > box.x) {
-        lines.push_back(cur);
-        cur = Line{};
+    const std::vector<size_t> starts = Wrap(words, space, BalancedWidth(words, space, box.x));
+    for (size_t l = 0; l < starts.size(); ++l) {
+      const size_t end = l + 1 < starts.size() ? starts[l + 1] : words.size();
+      Line line;
+      for (size_t i = starts[l]; i < end; ++i) {
+        if (i > starts[l]) {
+          line.text += U' ';
+          line.width += space;
+        }
+        line.text += words[i].text;
+        line.width += words[i].width;
       }
-      if (!cur.text.empty()) {
-        cur.text += U' ';
-        cur.width += advanceOf(U' ');
-      }
-      cur.text += word;
-      cur.width += w;
-      i = j + 1;
+      lines.push_back(std::move(line));
     }
-    lines.push_back(cur);
-    para.clear();
+    words.assign(1, Word{});
   };
   for (char32_t c : all) {
-    if (c == U'\n') flushPara();
-    else if (c != U'\r') para += c;
+    if (c == U'\n') {
+      flushPara();
+    } else if (c == U' ') {
+      words.emplace_back();
+    } else if (c != U'\r') {
+      words.back().text += c;
+      words.back().width += advanceOf(c);
+    }
   }
   flushPara();
 
   const float lineH = font.LineHeight(text.bold, bucket) * k;
-  const float firstBaseline = (lines.size() - 1) * lineH * 0.5f - kCapHeight * text.fontSize * 0.5f;
+  const float firstBaseline = (lines.size() - 1) * lineH * 0.5f - kCapHeight * fontSize * 0.5f;
   const float inv = 1.0f / FontAtlas::kAtlasSize;
+  ink = Ink{Vec2(1e9f), Vec2(-1e9f)};
   for (size_t li = 0; li < lines.size(); ++li) {
     const Line& line = lines[li];
     float pen = text.align == TextAlign::Left    ? -box.x * 0.5f
@@ -113,9 +156,44 @@ std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, fl
         q.uvLo = Vec2(g.x * inv, (g.y + g.h) * inv);
         q.uvHi = Vec2((g.x + g.w) * inv, g.y * inv);
         quads.push_back(q);
+        ink.lo = glm::min(ink.lo, q.lo);
+        ink.hi = glm::max(ink.hi, q.hi);
       }
       pen += g.advance * k;
     }
+  }
+  return quads;
+}
+
+// How much smaller the ink must get to lie inside the box (1: it does).
+float FitFactor(const Ink& ink, Vec2 box) {
+  constexpr float kSlack = 0.5f;  // canvas units: rounding of glyph bitmaps
+  float f = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float half = box[axis] * 0.5f;
+    const float reach = std::max(-ink.lo[axis], ink.hi[axis]);
+    if (half > 0 && reach > half + kSlack) f = std::min(f, half / reach);
+  }
+  return f;
+}
+
+}  // namespace
+
+std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, float pixelScale) {
+  if (!font.ready() || text.text.empty() || text.fontSize <= 0) return {};
+  const std::u32string all = DecodeUtf8(text.text);
+  // Wrapped evenly at the box's width; a label that still overflows its box
+  // (a long word, more lines than the box is high) is set smaller until it fits.
+  Ink ink;
+  float size = text.fontSize;
+  std::vector<TextQuad> quads = LayoutAt(font, text, all, size, box, pixelScale, ink);
+  const float smallest = text.fontSize * kSmallestFit;
+  for (int i = 0; i < kFitTries && size > smallest; ++i) {
+    const float f = FitFactor(ink, box);
+    if (f >= 1) break;
+    // Fewer lines may do once smaller: step down rather than jump to the ratio.
+    size = std::max(smallest, size * std::clamp(f, 0.9f, 0.98f));
+    quads = LayoutAt(font, text, all, size, box, pixelScale, ink);
   }
   return quads;
 }

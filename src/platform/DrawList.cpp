@@ -87,8 +87,10 @@ const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
     for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
   }
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  // Laid out for the viewport, as the hit test lays it out for the screen.
+  const Vec2 growth = UI::CanvasGrowth(Vec2(static_cast<float>(width), static_cast<float>(height)));
   for (auto& [order, canvas] : canvases)
-    for (GameObject* c : canvas->children()) CollectUi(*c, glm::mat3(1));
+    for (GameObject* c : canvas->children()) CollectUi(*c, glm::mat3(1), growth);
   return list_;
 }
 
@@ -172,10 +174,14 @@ void DrawListBuilder::CollectMeshes(GameObject& obj, std::vector<DirectionalLigh
   for (GameObject* ch : obj.children()) CollectMeshes(*ch, lights);
 }
 
-void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent) {
+void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent, Vec2 parentGrowth) {
   if (!Live(o)) return;
   const Transform& t = o.transform();
-  const Vec3 lp = t.localPosition(), ls = t.localScale();
+  const UIRect* rect = o.GetComponent<UIRect>();
+  const Vec3 ls = t.localScale();
+  const UI::Placement place = UI::Place(rect, parentGrowth);
+  const Vec2 lp = Vec2(t.localPosition()) + place.shift;
+  const Vec2 growth = place.growth;
   // UI elements turn in the canvas plane only: the angle of their x axis.
   const Vec3 xAxis = t.localRotation() * Vec3(1, 0, 0);
   const float angle = std::atan2(xAxis.y, xAxis.x);
@@ -184,8 +190,7 @@ void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent) {
   const glm::mat3 local(glm::vec3(cs * ls.x, sn * ls.x, 0), glm::vec3(-sn * ls.y, cs * ls.y, 0),
                         glm::vec3(lp.x, lp.y, 1));
   const glm::mat3 m = parent * local;
-  const UIRect* rect = o.GetComponent<UIRect>();
-  const Vec2 size = rect ? rect->size : Vec2(0);
+  const Vec2 size = rect ? rect->size + growth : Vec2(0);
 
   static const Sprite kWhite = "white";
   if (const Image* img = o.GetComponent<Image>(); img && img->enabled && img->color.w > 0.001f && rect) {
@@ -198,7 +203,7 @@ void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent) {
     item.text = txt;
     list_.ui.push_back(item);
   }
-  for (GameObject* c : o.children()) CollectUi(*c, m);
+  for (GameObject* c : o.children()) CollectUi(*c, m, growth);
   if (&o == focused_ && rect) {
     static const Sprite kRing = kFocusRingSprite;
     UiItem ring{UiItem::Kind::Image, m, glm::abs(size) + Vec2(2 * kFocusRingMargin), Vec4(focusPulse_)};

@@ -87,7 +87,7 @@ class DrawListBuilder {
   const Bounds& BoundsOf(const std::shared_ptr<const Mesh>& mesh);
   void SetCamera(const Camera& cam, int width, int height);
   void CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights);
-  void CollectUi(GameObject& obj, const glm::mat3& parent);
+  void CollectUi(GameObject& obj, const glm::mat3& parent, Vec2 parentGrowth);
   void SweepBounds();
 
   DrawList list_;

@@ -10,21 +10,56 @@ bool UI::Rect::Contains(Vec2 p) const {
   return std::abs(p.x - center.x) <= size.x * 0.5f && std::abs(p.y - center.y) <= size.y * 0.5f;
 }
 
+Vec2 UI::CanvasExtent(Vec2 screen) {
+  const Vec2 reference(kCanvasWidth, kCanvasHeight);
+  if (!(screen.x > 0 && screen.y > 0)) return reference;
+  // Fitted inside, the canvas touches the screen's edges along one axis.
+  const float fit = std::min(screen.x / kCanvasWidth, screen.y / kCanvasHeight);
+  return glm::max(reference, screen / fit);
+}
+
+Vec2 UI::CanvasGrowth(Vec2 screen) { return CanvasExtent(screen) - Vec2(kCanvasWidth, kCanvasHeight); }
+
+UI::Placement UI::Place(const UIRect* rect, Vec2 parentGrowth) {
+  if (!rect) return Placement{Vec2(0), parentGrowth};
+  // The parent's point at fraction a moves by (a - 1/2) of its growth.
+  const Vec2 lo = (rect->anchorMin - 0.5f) * parentGrowth;
+  const Vec2 hi = (rect->anchorMax - 0.5f) * parentGrowth;
+  Vec2 growth = hi - lo;
+  const Vec2 size = glm::abs(rect->size);
+  if (rect->keepShape && size.x > 0 && size.y > 0) {
+    const Vec2 stretched = size + growth;
+    growth = size * std::max(stretched.x / size.x, stretched.y / size.y) - size;
+  }
+  return Placement{(lo + hi) * 0.5f, growth};
+}
+
 UI::Rect UI::CanvasRect(const GameObject& element) {
-  // Walk up to the canvas, composing centre offsets and scales.
+  return CanvasRect(element, CanvasGrowth(element.engine().input().screenSize));
+}
+
+UI::Rect UI::CanvasRect(const GameObject& element, Vec2 canvasGrowth) {
+  // Walk up to the canvas, then compose offsets, anchors and scales down again.
   std::vector<const GameObject*> chain;
+  bool onCanvas = false;
   for (const GameObject* o = &element; o; o = o->parent()) {
-    if (o->GetComponent<Canvas>()) break;
+    if (o->GetComponent<Canvas>()) {
+      onCanvas = true;
+      break;
+    }
     chain.push_back(o);
   }
-  Vec2 center(0), scale(1);
+  Vec2 center(0), scale(1), growth = onCanvas ? canvasGrowth : Vec2(0);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const Transform& t = (*it)->transform();
-    center += scale * Vec2(t.localPosition());
+    const UIRect* r = (*it)->GetComponent<UIRect>();
+    const Placement p = Place(r, growth);
+    center += scale * (Vec2(t.localPosition()) + p.shift);
+    growth = p.growth;
     scale *= Vec2(t.localScale());
   }
   Vec2 size(0);
-  if (auto* r = element.GetComponent<UIRect>()) size = r->size;
+  if (auto* r = element.GetComponent<UIRect>()) size = r->size + growth;
   return Rect{center, glm::abs(size * scale)};
 }
 

@@ -2,6 +2,12 @@
 // UI elements on a 1080 x 1920 canvas. An element's centre is its transform's
 // local position (x, y) relative to the parent's centre, in canvas units, and
 // its transform's scale scales it; UIRect gives its size.
+//
+// The canvas is laid out for a 9:16 screen. On a screen of another shape it is
+// fitted inside, centred, and grows along the longer side to fill the screen
+// (UI::CanvasExtent); an element's anchors say how it follows its parent's
+// growth: it stays centred at its size (the default), keeps its distance to an
+// edge or corner, or stretches with the parent.
 
 #include <functional>
 #include <string>
@@ -24,7 +30,30 @@ class Canvas : public Component {
 
 class UIRect : public Component {
  public:
-  Vec2 size{100, 100};
+  Vec2 size{100, 100};  // as laid out on the 9:16 canvas
+  // Where the element's edges are held when its parent is larger than laid
+  // out, as fractions of the parent (0: its left or bottom edge, 1: its right
+  // or top edge): the left and bottom edges follow the parent's point at
+  // anchorMin, the right and top edges the one at anchorMax. Equal anchors
+  // keep the size and the distance to that point; 0 and 1 stretch.
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  // Grows evenly instead, keeping its shape, just enough to cover the
+  // rectangle its anchors give it (a picture behind a whole screen).
+  bool keepShape = false;
+
+  UIRect& AnchorTo(Vec2 at) {
+    anchorMin = anchorMax = at;
+    return *this;
+  }
+  UIRect& Stretch() {
+    anchorMin = Vec2(0);
+    anchorMax = Vec2(1);
+    return *this;
+  }
+  UIRect& Cover() {
+    keepShape = true;
+    return Stretch();
+  }
 };
 
 class Image : public Component {
@@ -86,13 +115,37 @@ class Dialog : public Component {};
 inline constexpr double kDialogPressGuardSeconds = 0.5;
 
 namespace UI {
-// Canvas rectangle of an element: centre and size in canvas units.
+// Anchor points for UIRect::AnchorTo.
+inline constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1};
+inline constexpr Vec2 kLeft{0, 0.5f}, kCenter{0.5f, 0.5f}, kRight{1, 0.5f};
+inline constexpr Vec2 kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+
+// The canvas as a screen of this size shows it, in canvas units: 1080 x 1920
+// grown along the screen's longer side (wider for a wide screen, taller for a
+// narrow one), so that it fills the screen. 1080 x 1920 for an empty screen.
+Vec2 CanvasExtent(Vec2 screenSize);
+// How much larger than laid out a canvas's rectangle is on that screen.
+Vec2 CanvasGrowth(Vec2 screenSize);
+// An element placed in a parent `parentGrowth` larger than laid out: how far
+// its centre moves and how much it grows, what it adds to its size and what
+// its children are placed in. All in the parent's units, before the element's
+// own scale (a scaled element is a scaled copy of its layout). An element
+// without a UIRect does not move and hands its parent's growth on.
+struct Placement {
+  Vec2 shift{0};
+  Vec2 growth{0};
+};
+Placement Place(const UIRect* rect, Vec2 parentGrowth);
+
+// Canvas rectangle of an element: centre and size in canvas units, laid out
+// for the engine's screen (or for a canvas grown by `canvasGrowth`).
 struct Rect {
   Vec2 center;
   Vec2 size;
   bool Contains(Vec2 p) const;
 };
 Rect CanvasRect(const GameObject& element);
+Rect CanvasRect(const GameObject& element, Vec2 canvasGrowth);
 // Maps screen pixels (y up, origin bottom-left) to canvas units (origin at the
 // centre), fitting the canvas inside the screen.
 Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize);

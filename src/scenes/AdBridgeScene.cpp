@@ -39,9 +39,9 @@ Button* LabelledButton(const std::string& name, GameObject* parent, Vec2 pos, Ve
 // screen below, a panel with a title, and the No and Yes buttons.
 GameObject* ModalDialog(const std::string& name, GameObject* holder, const std::string& title,
                    const std::string& noText, const std::string& yesText) {
-  GameObject* root = kit::UIElement(name, holder, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  GameObject* root = kit::Stretch(kit::UIElement(name, holder, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)));
   root->AddComponent<Dialog>();
-  kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kBackdrop)
+  kit::Stretch(kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kBackdrop))
       ->GetComponent<Image>()
       ->raycastTarget = true;
   kit::UIImage("Panel", root, Vec2(0, 40), Vec2(900, 900), "panel");
@@ -64,7 +64,7 @@ GameObject* BuildAdEmptyObject() {
   canvas->SetTag("CustomCanvas");
   canvas->AddComponent<Canvas>()->sortOrder = kBridgeCanvasOrder;
   canvas->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
-  GameObject* holder = kit::UIElement("Panel", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  GameObject* holder = kit::Stretch(kit::UIElement("Panel", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)));
 
   GameObject* loop = ModalDialog("LoopDialog", holder, "FREE BONUS!", "NO", "WATCH");
   kit::UILabel("Text", loop, Vec2(0, 10), Vec2(800, 200), "Watch a short video\nfor a bonus?", 54, kInk);
@@ -163,8 +163,9 @@ void BuildAdView() {
   GameObject* canvas = Objects::Create("Canvas");
   canvas->AddComponent<Canvas>();
   canvas->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
-  kit::UIImage("Background", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "bg_menu_2");
-  kit::UIImage("Shade", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", Vec4(0.02f, 0.1f, 0.22f, 0.55f));
+  kit::Cover(kit::UIImage("Background", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "bg_menu_2"));
+  kit::Stretch(
+      kit::UIImage("Shade", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", Vec4(0.02f, 0.1f, 0.22f, 0.55f)));
   kit::UILabel("Title", canvas, Vec2(0, 700), Vec2(1000, 130), "AD TEST", 100, kGold);
 
   // The ad network wrappers and the video shells, on an object of their own.

@@ -21,7 +21,9 @@ namespace flume {
 namespace {
 
 constexpr Vec4 kBackdropColor{0, 0, 0, 0.55f};
-constexpr Vec4 kCaptionColor{0.55f, 0.78f, 1, 1};
+// Dark navy: about 5:1 against the panel's blue where the captions sit (a
+// light blue there reads at under 2:1).
+constexpr Vec4 kCaptionColor{10 / 255.0f, 28 / 255.0f, 66 / 255.0f, 1};
 constexpr Vec4 kGold{1, 0.85f, 0.25f, 1};
 
 // Where the level-failed buttons wait before they swoosh in, and when they start.
@@ -49,8 +51,8 @@ GameObject* Element(const std::string& name, GameObject* parent, Vec2 pos, Vec2 
 }
 
 Text* Label(const std::string& name, GameObject* parent, const std::string& text, Vec2 pos,
-            float fontSize, Vec4 color = Vec4(1)) {
-  GameObject* o = Element(name, parent, pos, Vec2(760, fontSize * 1.4f));
+            float fontSize, Vec4 color = Vec4(1), float width = 760) {
+  GameObject* o = Element(name, parent, pos, Vec2(width, fontSize * 1.4f));
   auto* t = o->AddComponent<Text>();
   t->text = text;
   t->fontSize = fontSize;
@@ -89,10 +91,14 @@ void Bind(Button* button, T* script, void (T::*handler)()) {
 // and its own sound source. The builders deactivate it when it is complete.
 GameObject* DialogRoot(const std::string& name, GameObject* canvas, AudioSource*& sound) {
   GameObject* root = Objects::Create(name, canvas);
-  root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
+  // The root and its backdrop cover the window; the panel stays centred at its size.
+  root->AddComponent<UIRect>()->Stretch().size = Vec2(kCanvasWidth, kCanvasHeight);
   root->AddComponent<Dialog>();
   sound = root->AddComponent<AudioSource>();
-  Picture("Backdrop", root, "white", Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), kBackdropColor);
+  Picture("Backdrop", root, "white", Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), kBackdropColor)
+      ->gameObject()
+      .GetComponent<UIRect>()
+      ->Stretch();
   return root;
 }
 
@@ -230,10 +236,11 @@ void BuildRate(LevelDialogs& out, GameObject* canvas) {
   auto* rate = root->AddComponent<RateScript>();
   GameObject* panel = Panel("Panel", root, RateScript::kHiddenY, Vec2(860, 820));
 
-  Label("Title", panel, "ENJOYING THE RIDE?", Vec2(0, 300), 72, kGold);
+  // Wide enough that both keep to one line, with a margin to the panel's edges.
+  Label("Title", panel, "ENJOYING THE RIDE?", Vec2(0, 300), 72, kGold, 780);
   for (int i = 0; i < 5; ++i)
     Picture("Star" + std::to_string(i + 1), panel, "icon_star", Vec2(-240 + 120 * i, 160), Vec2(100, 100));
-  Label("Message", panel, "Rate us and tell your friends", Vec2(0, 30), 50);
+  Label("Message", panel, "Rate us and tell your friends", Vec2(0, 30), 50, Vec4(1), 780);
   Button* rateButton = MakeButton("Rate", panel, "button_yellow", Vec2(0, -130), Vec2(560, 150), "RATE");
   Button* notNow = MakeButton("NotNow", panel, "button_blue", Vec2(0, -300), Vec2(560, 130), "NOT NOW");
 

@@ -62,28 +62,33 @@ GameObject* Timer(const std::string& name, GameObject* hud, Vec2 at, const std::
   auto* bar = t->AddComponent<PowerupTimerBar>();
   bar->duration = duration;
   bar->fill = fill;
+  Anchor(t, UI::kBottom);  // the row of timers stays centred on the bottom edge
   t->SetActive(false);
   return t;
 }
 
 Hud BuildHud(GameObject* canvas) {
   Hud h;
-  h.gamePlayUI = UIElement("GamePlayUI", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  // The HUD holds on to the window's edges, whatever its shape.
+  h.gamePlayUI = Stretch(UIElement("GamePlayUI", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)));
   GameObject* hud = h.gamePlayUI;
 
-  GameObject* panel = UIImage("ScorePanel", hud, Vec2(0, 835), Vec2(460, 190), "panel_dark", Vec4(1, 1, 1, 0.6f));
+  GameObject* panel =
+      Anchor(UIImage("ScorePanel", hud, Vec2(0, 835), Vec2(460, 190), "panel_dark", Vec4(1, 1, 1, 0.6f)), UI::kTop);
   GameObject* score = UILabel("ScoreText", panel, Vec2(0, 22), Vec2(440, 110), "0", 96);
   UILabel("BestCaption", panel, Vec2(-62, -52), Vec2(150, 54), "BEST", 40, Rgba(255, 214, 80));
   GameObject* best = UILabel("HighScoreText", panel, Vec2(62, -52), Vec2(180, 54), "0", 44);
-  GameObject* badge = UIImage("NewBestBadge", hud, Vec2(300, 872), Vec2(210, 110), "badge_new_best");
+  GameObject* badge = Anchor(UIImage("NewBestBadge", hud, Vec2(300, 872), Vec2(210, 110), "badge_new_best"), UI::kTop);
   badge->SetActive(false);
 
-  GameObject* coins = UIImage("CoinCounter", hud, Vec2(-385, 862), Vec2(250, 100), "panel_dark", Vec4(1, 1, 1, 0.6f));
+  GameObject* coins = Anchor(
+      UIImage("CoinCounter", hud, Vec2(-385, 862), Vec2(250, 100), "panel_dark", Vec4(1, 1, 1, 0.6f)), UI::kTopLeft);
   UIImage("CoinIcon", coins, Vec2(-80, 0), Vec2(78, 78), "coin");
   GameObject* coinsText = UILabel("CoinsText", coins, Vec2(35, 0), Vec2(150, 90), "0", 64);
 
-  GameObject* pause = UIButton("PauseButton", hud, Vec2(445, 862), Vec2(130, 130), "button_round", "icon_pause",
-                               Rgba(255, 190, 60));
+  GameObject* pause = Anchor(
+      UIButton("PauseButton", hud, Vec2(445, 862), Vec2(130, 130), "button_round", "icon_pause", Rgba(255, 190, 60)),
+      UI::kTopRight);
 
   h.flashTimer = Timer("FlashTimer", hud, Vec2(-340, -820), "timer_flash", Rgb(255, 214, 40), 3.3f);
   h.magnetTimer = Timer("MagnetTimer", hud, Vec2(0, -820), "timer_magnet", Rgb(240, 70, 70), 6);
@@ -106,7 +111,7 @@ Hud BuildHud(GameObject* canvas) {
 
 // The first-run help: three pages, each covering the one before.
 GameObject* BuildHelp(GameObject* canvas) {
-  GameObject* help = UIElement("Help", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  GameObject* help = Stretch(UIElement("Help", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)));
   AddImage(help, "white", Vec4(0, 0.1f, 0.2f, 0.45f), true);
   help->AddComponent<HelpScript>();
   struct Page {

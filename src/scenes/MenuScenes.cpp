@@ -153,8 +153,8 @@ void BindBridge(Button* button, void (AdEmpty::*op)()) {
 // A full-screen picture under everything else, with a light shade so the
 // buttons stand out.
 void Backdrop(GameObject* canvas, const std::string& sprite) {
-  kit::UIImage("Background", canvas, Vec2(0), kScreen, sprite);
-  kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade);
+  kit::Cover(kit::UIImage("Background", canvas, Vec2(0), kScreen, sprite));
+  kit::Stretch(kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade));
 }
 
 // A dialog root over the whole screen: a dim backdrop that keeps touches off
@@ -166,10 +166,10 @@ struct DialogParts {
   RateScript* rate;
 };
 DialogParts RateDialogShell(const std::string& name, GameObject* canvas, Vec2 panelSize) {
-  GameObject* root = kit::UIElement(name, canvas, Vec2(0), kScreen);
+  GameObject* root = kit::Stretch(kit::UIElement(name, canvas, Vec2(0), kScreen));
   root->AddComponent<Dialog>();
   root->AddComponent<AudioSource>();
-  kit::AddImage(kit::UIElement("Backdrop", root, Vec2(0), kScreen), "white", Vec4(0, 0, 0, 0.55f), true);
+  kit::AddImage(kit::Stretch(kit::UIElement("Backdrop", root, Vec2(0), kScreen)), "white", Vec4(0, 0, 0, 0.55f), true);
   GameObject* panel = kit::UIImage("Panel", root, Vec2(0, RateScript::kHiddenY), panelSize, "panel");
   auto* rate = root->AddComponent<RateScript>();
   rate->dialog = panel;
@@ -240,10 +240,10 @@ void BuildBoot() {
 
 // Two pictures that take turns panning and fading behind the menu.
 void MenuBackground(GameObject* canvas) {
-  GameObject* bg = kit::UIElement("Background", canvas, Vec2(0), kScreen);
+  GameObject* bg = kit::Stretch(kit::UIElement("Background", canvas, Vec2(0), kScreen));
   const std::array<const char*, 2> first{"bg_menu_2", "bg_menu_1"};  // behind, front
   for (int i = 0; i < 2; ++i) {
-    GameObject* img = kit::UIImage(i == 0 ? "BG_A" : "BG_B", bg, Vec2(0), Vec2(1320, 2180), first[i]);
+    GameObject* img = kit::Cover(kit::UIImage(i == 0 ? "BG_A" : "BG_B", bg, Vec2(0), Vec2(1320, 2180), first[i]));
     auto* anim = img->AddComponent<Animator>();
     anim->AddParameter("doFade", false);
     anim->states.push_back(AnimatorState{.name = "Idle", .conditions = {{"doFade", false}}});
@@ -257,7 +257,7 @@ void MenuBackground(GameObject* canvas) {
   s->positionXMovement = 100;
   s->positionYMovement = 100;
   s->speed = 40;
-  kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade);
+  kit::Stretch(kit::UIImage("Shade", canvas, Vec2(0), kScreen, "white", kShade));
 }
 
 void BuildMainMenu() {
@@ -266,7 +266,7 @@ void BuildMainMenu() {
   MenuBackground(canvas);
   kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(940, 440), "title");
 
-  GameObject* buttons = kit::UIElement("Buttons", canvas, Vec2(0), kScreen);
+  GameObject* buttons = kit::Stretch(kit::UIElement("Buttons", canvas, Vec2(0), kScreen));
   Button* play = TextButton("Play", buttons, Vec2(0, 70), Vec2(560, 220), "button_green", "PLAY", 96);
   play->gameObject().AddComponent<ButtonAnimationScript>()->delay = 2;
   play->focusFirst = true;
@@ -289,6 +289,7 @@ void BuildMainMenu() {
   // A desktop window is left from the menu: Quit asks first, through the exit dialog.
   if (Application::state().desktopWindow) {
     Button* quit = TextButton("Quit", buttons, Vec2(410, 880), Vec2(200, 90), "button_red", "QUIT", 44);
+    quit->gameObject().GetComponent<UIRect>()->AnchorTo(UI::kTopRight);  // the window's corner
     BindActivate(quit, exitDialog);
   }
 
@@ -327,9 +328,10 @@ void BuildLoading() {
   kit::UIImage("Title", canvas, Vec2(0, 560), Vec2(760, 360), "title");
   Label("Loading", canvas, "LOADING", Vec2(0, -420), 80, kGold);
   LoadingBar(canvas, Vec2(0, -540), 700, static_cast<float>(LoadingScript::kWaitSeconds));
-  Label("Tip", canvas, "Swipe left or right to lean", Vec2(0, -720), 46, kCaption, 1000);
-  Label("Tip2", canvas, "Keys: A and D to lean, S to ride straight", Vec2(0, -790), 46, kCaption, 1000);
-  Label("Tip3", canvas, "Grab a shield, a magnet or a flash!", Vec2(0, -860), 46, kCaption, 1000);
+  // One size for the three, each on one line, with air between them.
+  Label("Tip", canvas, "Swipe left or right to lean", Vec2(0, -720), 42, kCaption, 1000);
+  Label("Tip2", canvas, "Keys: A and D to lean, S to ride straight", Vec2(0, -798), 42, kCaption, 1000);
+  Label("Tip3", canvas, "Grab a shield, a magnet or a flash!", Vec2(0, -876), 42, kCaption, 1000);
 }
 
 // ---- "SelectionScene" / "LevelSelection" ----
@@ -420,7 +422,12 @@ void BuildGarage() {
   beacon->AddComponent<BlinkScript>();
 
   GameObject* canvas = CanvasRoot();
-  kit::UIImage("Banner", canvas, Vec2(0, 740), Vec2(kCanvasWidth, 300), "white", Vec4(0.05f, 0.2f, 0.4f, 0.55f));
+  // Across the whole window's width, at its height.
+  auto* banner = kit::UIImage("Banner", canvas, Vec2(0, 740), Vec2(kCanvasWidth, 300), "white",
+                              Vec4(0.05f, 0.2f, 0.4f, 0.55f))
+                     ->GetComponent<UIRect>();
+  banner->anchorMin = UI::kLeft;
+  banner->anchorMax = UI::kRight;
   Label("Title", canvas, "GARAGE", Vec2(0, 780), 110, kGold);
   Label("Hint", canvas, "Your riders, ready for the slide", Vec2(0, 670), 48, kCaption);
 

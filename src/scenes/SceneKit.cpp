@@ -89,6 +89,21 @@ GameObject* UIElement(const std::string& name, GameObject* parent, Vec2 center, 
   return o;
 }
 
+GameObject* Anchor(GameObject* obj, Vec2 at) {
+  obj->GetComponent<UIRect>()->AnchorTo(at);
+  return obj;
+}
+
+GameObject* Stretch(GameObject* obj) {
+  obj->GetComponent<UIRect>()->Stretch();
+  return obj;
+}
+
+GameObject* Cover(GameObject* obj) {
+  obj->GetComponent<UIRect>()->Cover();
+  return obj;
+}
+
 Image* AddImage(GameObject* obj, const std::string& sprite, Vec4 color, bool raycastTarget) {
   auto* img = obj->AddComponent<Image>();
   img->sprite = sprite;

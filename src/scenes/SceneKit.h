@@ -35,6 +35,12 @@ Collider* AddCapsule(GameObject* obj, Vec3 center, float radius, float height, b
 
 // UI: an element centred at (x, y) relative to its parent's centre, in canvas units.
 GameObject* UIElement(const std::string& name, GameObject* parent, Vec2 center, Vec2 size);
+// Anchoring (see UIRect): `obj` keeps its distance to a point of its parent
+// (UI::kTopLeft, ...), or stretches with its parent, on screens of another
+// shape than 9:16. Both return `obj`.
+GameObject* Anchor(GameObject* obj, Vec2 at);
+GameObject* Stretch(GameObject* obj);
+GameObject* Cover(GameObject* obj);  // stretches keeping its shape: a backdrop picture
 Image* AddImage(GameObject* obj, const std::string& sprite, Vec4 color = Vec4(1),
                 bool raycastTarget = false);
 Text* AddText(GameObject* obj, const std::string& text, float fontSize, Vec4 color = Vec4(1),

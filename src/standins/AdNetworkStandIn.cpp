@@ -91,7 +91,14 @@ void SimulatedAdNetwork::PlaceBanner(AdUnitHandle unit, Unit& u, float centreY, 
     u.shown = root;
     u.impressionDue = true;
   }
-  if (GameObject* strip = u.shown->FindChild("Banner")) strip->transform().SetLocalPosition(Vec3(0, centreY, 0));
+  if (GameObject* strip = u.shown->FindChild("Banner")) {
+    strip->transform().SetLocalPosition(Vec3(0, centreY, 0));
+    // Across the whole window, held to the nearer of its top and bottom edges.
+    const float edge = centreY >= 0 ? 1.0f : 0.0f;
+    auto* rect = strip->GetComponent<UIRect>();
+    rect->anchorMin = Vec2(0, edge);
+    rect->anchorMax = Vec2(1, edge);
+  }
   u.state = State::Shown;
   Trace("show", unit, {{"at", where}, {"y", centreY}});
 }
@@ -122,7 +129,7 @@ bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
   root->AddComponent<Canvas>()->sortOrder = kInterstitialCanvasOrder;
   root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
   root->AddComponent<Dialog>();
-  kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade)
+  kit::Stretch(kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade))
       ->GetComponent<Image>()
       ->raycastTarget = true;
   GameObject* body = kit::UIButton("Advert", root, Vec2(0, 40), Vec2(900, 1300), "ad_placeholder");
@@ -131,7 +138,8 @@ bool SimulatedAdNetwork::ShowInterstitial(AdUnitHandle unit) {
   body->GetComponent<Button>()->AddClickHandler([this, unit] {
     if (Unit* v = Find(unit)) ++v->clicksDue;
   });
-  GameObject* close = kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close");
+  GameObject* close = kit::Anchor(
+      kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close"), UI::kTopRight);
   Button* closeButton = close->GetComponent<Button>();
   closeButton->AddClickHandler([this, unit] { CloseInterstitial(unit); });
   closeButton->role = ButtonRole::Back;

@@ -135,15 +135,16 @@ void SimulatedAndroid::ShowPlaceholder(const std::string& kind, const std::strin
   root->AddComponent<Canvas>()->sortOrder = kCanvasOrder;
   root->AddComponent<UIRect>()->size = Vec2(kCanvasWidth, kCanvasHeight);
   root->AddComponent<Dialog>();
-  kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade)
+  kit::Stretch(kit::UIImage("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight), "white", kShade))
       ->GetComponent<Image>()
-      ->raycastTarget = true;  // the advert takes every touch
+      ->raycastTarget = true;  // the advert takes every touch, across the window
   kit::UIImage("Advert", root, Vec2(0, 40), Vec2(900, 1300), "ad_placeholder");
   kit::UILabel("Title", root, Vec2(0, 480), Vec2(860, 120), title, 80, kTitle);
   kit::UILabel("Note", root, Vec2(0, 360), Vec2(860, 80), "Simulated Android advert", 46, kDark);
   GameObject* countdown = kit::UILabel("Countdown", root, Vec2(0, -520), Vec2(860, 90),
                                        rewarded ? "" : "Close it to go back to the game", 50, kDark);
-  GameObject* close = kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close");
+  GameObject* close = kit::Anchor(
+      kit::UIButton("Close", root, Vec2(440, 860), Vec2(150, 150), "button_round", "icon_close"), UI::kTopRight);
   Button* closeButton = close->GetComponent<Button>();
   closeButton->AddClickHandler([this] { ClosePlaceholder(); });
   closeButton->role = ButtonRole::Back;

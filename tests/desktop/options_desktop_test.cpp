@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/RunStateReset.h"
+#include "core/RunState.h"
 #include "core/StoredSettings.h"
 #include "desktop/DesktopApp.h"
 #include "desktop_support.h"

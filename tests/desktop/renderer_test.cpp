@@ -204,4 +204,26 @@ TEST_F(Renderer, UiImagesAndTextDrawOnTheFittedCanvas) {
   EXPECT_GE(window_->uiStats().textLabels, 1);
 }
 
+// The window here is a little wider than 9:16: a stretched backdrop reaches
+// into the margins beside the fitted canvas, and a square held to the top
+// right corner sits in the window's corner, not the canvas's.
+TEST_F(Renderer, UiAnchorsReachTheWindowsEdges) {
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* backdrop = Objects::Create("Backdrop", canvas);
+  backdrop->AddComponent<UIRect>()->Stretch().size = Vec2(1080, 1920);
+  backdrop->AddComponent<Image>()->color = Vec4(1, 0, 0, 1);
+  GameObject* corner = Objects::Create("Corner", canvas);
+  corner->transform().SetLocalPosition(Vec3(490, 910, 0));
+  corner->AddComponent<UIRect>()->AnchorTo(UI::kTopRight).size = Vec2(100, 100);
+  corner->AddComponent<Image>()->color = Vec4(0, 1, 0, 1);
+  Draw();
+  for (const int y : {20, kH / 2, kH - 2}) {  // below the square
+    EXPECT_TRUE(Near(At(0, y), Vec3(255, 0, 0))) << y;
+    EXPECT_TRUE(Near(At(kW - 1, y), Vec3(255, 0, 0))) << y;
+  }
+  EXPECT_TRUE(Near(At(kW - 2, 2), Vec3(0, 255, 0)));
+  EXPECT_TRUE(Near(At(kW - 12, 2), Vec3(255, 0, 0)));  // just left of the square
+}
+
 }  // namespace

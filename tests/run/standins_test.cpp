@@ -22,6 +22,26 @@ namespace {
 
 using P = AdEmpty::platformName;
 
+// An advert page in a window of another shape than the canvas (21:9, 9:21):
+// its backdrop covers the whole window and Close sits in the window's corner.
+void ExpectPageCoversWindow(Engine& engine, GameObject& page, Vec2 screen) {
+  SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+  InputFrame in;
+  in.screenSize = screen;
+  engine.SetInput(in);
+  const Vec2 half = UI::CanvasExtent(screen) * 0.5f;
+  const UI::Rect back = UI::CanvasRect(*page.FindChild("Backdrop"));
+  EXPECT_NEAR(back.size.x, 2 * half.x, 0.05f);
+  EXPECT_NEAR(back.size.y, 2 * half.y, 0.05f);
+  const UI::Rect close = UI::CanvasRect(*page.FindChild("Close"));
+  // 25 units in from the right and the top edge, as on the 9:16 canvas.
+  EXPECT_NEAR(half.x - (close.center.x + close.size.x / 2), 25, 0.05f);
+  EXPECT_NEAR(half.y - (close.center.y + close.size.y / 2), 25, 0.05f);
+  const UI::Rect advert = UI::CanvasRect(*page.FindChild("Advert"));
+  EXPECT_NEAR(advert.center.x, 0, 0.05f);
+  EXPECT_NEAR(advert.size.x, 900, 0.05f);
+}
+
 // An engine whose frames start with the stand-in's Tick, as in a session.
 template <class Backend>
 class StandInTest : public EngineTest {
@@ -110,6 +130,13 @@ TEST_F(SimulatedAndroidTest, EveryCallIsTracedAndTheCoveringKindsShowAPlaceholde
     EXPECT_EQ(Objects::Find(SimulatedAndroid::kPlaceholderName), nullptr);
   }
   EXPECT_TRUE(trace.Of("message").empty()) << "only a rewarded video is answered";
+}
+
+TEST_F(SimulatedAndroidTest, APlaceholderCoversWindowsOfEveryShape) {
+  AdvertisingSystem::ADShowChaPing();
+  ASSERT_NE(sim.placeholder(), nullptr);
+  for (const Vec2 screen : {Vec2(2100, 900), Vec2(400, 900), Vec2(1920, 1080)})
+    ExpectPageCoversWindow(engine, *sim.placeholder(), screen);
 }
 
 TEST_F(SimulatedAndroidTest, APlaceholderOutlivesSceneLoadsAndTheNativeOneClosesOnRequest) {
@@ -284,6 +311,32 @@ TEST_F(SimulatedNetworkTest, AnInterstitialCoversTheScreenUntilClosedAndTheNextO
   Seconds(1);
   EXPECT_TRUE(inter->isLoaded) << "the next one loaded on its own";
   EXPECT_EQ(sim.liveUnits(), 1u);
+}
+
+TEST_F(SimulatedNetworkTest, PagesAndBannersFollowTheWindowsShape) {
+  inter->LoadInterstitial();
+  banner->LoadBanner();
+  Seconds(1);
+  inter->ShowInterstitial();
+  GameObject* shown = Objects::Find(SimulatedAdNetwork::kInterstitialName);
+  ASSERT_NE(shown, nullptr);
+  for (const Vec2 screen : {Vec2(2100, 900), Vec2(400, 900)}) ExpectPageCoversWindow(engine, *shown, screen);
+  // The banner spans the window and keeps to its edge, top or bottom.
+  GameObject* strip = Objects::Find(SimulatedAdNetwork::kBannerName)->FindChild("Banner");
+  const float height = 50 * SimulatedAdNetwork::kPointScale;
+  for (int position = 0; position < 2; ++position) {
+    for (const Vec2 screen : {Vec2(2100, 900), Vec2(400, 900)}) {
+      InputFrame in;
+      in.screenSize = screen;
+      engine.SetInput(in);
+      const Vec2 half = UI::CanvasExtent(screen) * 0.5f;
+      const UI::Rect r = UI::CanvasRect(*strip);
+      EXPECT_NEAR(r.size.x, 2 * half.x, 0.05f);
+      EXPECT_NEAR(std::abs(r.center.y) + height / 2, half.y, 0.05f) << (position == 0 ? "top" : "bottom");
+    }
+    banner->ChangePosition();
+    banner->ChangePosition();  // top, then bottom
+  }
 }
 
 TEST_F(SimulatedNetworkTest, AnEmptyNetworkFailsEveryLoadWithItsErrorText) {
