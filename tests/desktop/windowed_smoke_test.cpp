@@ -166,11 +166,12 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
                                trace.string(), "--seed", "3", "--script", (dir_ / "probe.txt").string()},
       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
 
-  // The window, found by its title, gets the focus the way a window manager would give it.
+  // The window, found by its title once it is shown (it opens hidden until it
+  // is placed), gets the focus the way a window manager would give it.
   std::string id;
   ASSERT_TRUE(WaitFor(60, [&] {
     const auto out = dir_ / "window.txt";
-    std::system(("DISPLAY=" + display_ + " xdotool search --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
+    std::system(("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
     id = Slurp(out);
     return !id.empty();
   })) << "no window";
