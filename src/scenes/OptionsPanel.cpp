@@ -67,10 +67,11 @@ GameObject* BuildOptionsPanel(GameObject* canvas, AudioSource* click) {
   const int rows = display ? 5 : 2;
   const float height = kTitleSpace + kRowStep * static_cast<float>(rows - 1) + kBackSpace;
 
-  GameObject* root = kit::UIElement("OptionsDialog", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight));
+  // The root and its backdrop cover the window; the panel stays centred at its size.
+  GameObject* root = kit::Stretch(kit::UIElement("OptionsDialog", canvas, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)));
   root->AddComponent<Dialog>();
-  kit::AddImage(kit::UIElement("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight)), "white", kBackdrop,
-                true);
+  kit::AddImage(kit::Stretch(kit::UIElement("Backdrop", root, Vec2(0), Vec2(kCanvasWidth, kCanvasHeight))), "white",
+                kBackdrop, true);
   GameObject* panel = kit::UIImage("Panel", root, Vec2(0), Vec2(kPanelWidth, height), "panel");
   auto* s = root->AddComponent<OptionsScript>();
   s->buttonSound = click;
