@@ -10,7 +10,10 @@
 // first and the last minute, and the most of either seen after minute 1 (a
 // restart reloads the scene: a count then starts over);
 // peak resident memory (ru_maxrss) and resident memory after the first and
-// the last minute (/proc/self/statm). A healthy run keeps objects, patches
+// the last minute (/proc/self/statm); the CPU time of every frame, from which
+// it reports the median and the costliest frames, and apart from them the
+// frames that laid a new patch ("spawn frames") and the frames that dropped
+// one, each against the median. A healthy run keeps objects, patches
 // and memory flat after the first minute. Per-minute samples and the run's
 // exact end state go to stderr: an optimisation that keeps the game's
 // behaviour leaves that end line as it was.
@@ -70,6 +73,66 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// The clock of the per-frame times. The CPU-time clocks are system calls of
+// a few microseconds here, as long as a frame; the monotonic clock is read
+// without one, and on a core of its own (taskset) a frame's wall time is its
+// CPU time.
+double FrameClockMicros() {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a frame did, beside its CPU time.
+enum class FrameKind { Plain, Spawn, Drop };
+
+struct FrameCost {
+  double micros = 0;
+  FrameKind kind = FrameKind::Plain;
+  int index = 0;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+  return v[k];
+}
+
+// The per-frame summary on stderr, and its counters.
+void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state) {
+  std::vector<double> all, spawn, drop;
+  for (const FrameCost& f : frames) {
+    all.push_back(f.micros);
+    if (f.kind == FrameKind::Spawn) spawn.push_back(f.micros);
+    if (f.kind == FrameKind::Drop) drop.push_back(f.micros);
+  }
+  const double median = Percentile(all, 0.5);
+  auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+  std::fprintf(stderr, "frame us: median %.2f, p99 %.2f, p99.9 %.2f, max %.2f\n", median,
+               Percentile(all, 0.99), Percentile(all, 0.999), most(all));
+  std::fprintf(stderr, "spawn frames: %zu, median %.2f us (%.1fx the median frame), max %.2f us (%.1fx)\n",
+               spawn.size(), Percentile(spawn, 0.5), Percentile(spawn, 0.5) / median, most(spawn),
+               most(spawn) / median);
+  std::fprintf(stderr, "drop frames: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n", drop.size(),
+               Percentile(drop, 0.5), Percentile(drop, 0.5) / median, most(drop), most(drop) / median);
+  std::vector<FrameCost> costliest = frames;
+  const size_t shown = std::min<size_t>(8, costliest.size());
+  std::partial_sort(costliest.begin(), costliest.begin() + static_cast<long>(shown), costliest.end(),
+                    [](const FrameCost& a, const FrameCost& b) { return a.micros > b.micros; });
+  std::fprintf(stderr, "costliest frames:");
+  for (size_t i = 0; i < shown; ++i) {
+    const FrameCost& f = costliest[i];
+    const char* kind = f.kind == FrameKind::Spawn ? "spawn" : f.kind == FrameKind::Drop ? "drop" : "plain";
+    std::fprintf(stderr, " #%d %s %.1f us (%.1fx);", f.index + 1, kind, f.micros, f.micros / median);
+  }
+  std::fprintf(stderr, "\n");
+  state.counters["frame_median_us"] = median;
+  state.counters["frame_p99_us"] = Percentile(all, 0.99);
+  state.counters["spawn_frame_median_us"] = Percentile(spawn, 0.5);
+  state.counters["spawn_frame_max_us"] = most(spawn);
+  state.counters["spawn_max_x_median"] = most(spawn) / median;
+  state.counters["drop_frame_max_us"] = most(drop);
+}
+
 class CountingAudio : public AudioBackend {
  public:
   void OnSourceOp(AudioSource&, SoundOp, const std::string&) override { ++ops; }
@@ -116,12 +179,18 @@ void BM_LevelRun(benchmark::State& state) {
     Ref<GameManagerScript> manager;
     const Transform* newestPatch = nullptr;
     int patchesLaid = 0;
+    size_t patchesBefore = 0;
+    std::vector<FrameCost> frameCosts(static_cast<size_t>(frames));
     state.ResumeTiming();
 
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
     for (int frame = 0; frame < frames; ++frame) {
+      const double frameStart = FrameClockMicros();
       session->Step(kDt);
+      FrameCost& cost = frameCosts[static_cast<size_t>(frame)];
+      cost.micros = FrameClockMicros() - frameStart;
+      cost.index = frame;
 
       if (!slide && engine.activeSceneName() == "Level") {
         slide = Objects::Find("Slide");
@@ -131,8 +200,11 @@ void BM_LevelRun(benchmark::State& state) {
       if (manager && manager->currentSlidePatch.get() != newestPatch) {
         newestPatch = manager->currentSlidePatch.get();
         ++patchesLaid;
+        cost.kind = FrameKind::Spawn;
       }
       const size_t patches = slide ? slide->childCount() : 0;
+      if (patches < patchesBefore && cost.kind == FrameKind::Plain) cost.kind = FrameKind::Drop;
+      patchesBefore = patches;
       mostPatches = std::max(mostPatches, patches);
       if ((frame + 1) % kFramesPerMinute == 0) {
         minutes.push_back({engine.liveObjectCount(), patches, engine.tweens().count(), ResidentMiB()});
@@ -159,6 +231,7 @@ void BM_LevelRun(benchmark::State& state) {
                    score ? score->score : 0.0f,
                    player->GetComponent<PathMover>() ? player->GetComponent<PathMover>()->GetSpeed() : 0.0f);
     }
+    ReportFrames(frameCosts, state);
     const Sample first = minutes.front(), last = minutes.back();
     state.counters["wall_s"] = wall;
     state.counters["x_realtime"] = gameSeconds / wall;

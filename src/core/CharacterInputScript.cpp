@@ -43,9 +43,9 @@ void CharacterInputScript::Update() {
   const float t = std::min(1.0f, dt * kLeanRate);
   if (characterBody) {
     Transform& body = characterBody->transform();
-    body.SetLocalRotation(QuatLerp(body.localRotation(), EulerToQuat(characterBodyRotAngles), t));
+    body.SetLocalRotation(QuatLerp(body.localRotation(), bodyLean_(characterBodyRotAngles), t));
   }
-  if (tube) tube->SetLocalRotation(QuatLerp(tube->localRotation(), EulerToQuat(tubeTurnRotAngles), t));
+  if (tube) tube->SetLocalRotation(QuatLerp(tube->localRotation(), tubeLean_(tubeTurnRotAngles), t));
 
   if (camerasHolder) FlattenRoll(*camerasHolder);
 

@@ -59,6 +59,7 @@ class CharacterInputScript : public Script {
   Sequence StartSliding();
 
  private:
+  EulerMemo bodyLean_, tubeLean_;  // the lean targets, as rotations
   float BodyRoll() const;  // the body's local z angle in [0, 360)
 };
 

@@ -20,6 +20,11 @@ class SlideScript : public Script {
   int prevHurdleIndex = -1;
 
   std::string TypeName() const override { return "SlideScript"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<SlideScript>(*this); }
+  void RemapReferences(const CloneMap& map) override {
+    map.Remap(coins);
+    map.Remap(hurdles);
+  }
   void Start() override;
 
   void ShowCoins();

@@ -14,6 +14,10 @@ namespace {
 
 // Lighting and fog are worked out per vertex: the meshes are low-poly with
 // smooth-enough normals, and a software rasteriser spends its time per pixel.
+// Everything that changes from one draw to the next (the material's colour
+// among it) is a vertex-stage uniform: a software rasteriser takes a change of
+// the fragment stage's constants for new pixel state, which costs it far more
+// than the few multiplies per vertex.
 const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -21,6 +25,7 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform vec4 uColor;
 uniform vec2 uTexScale;
 uniform vec2 uTexOffset;
 uniform vec3 uLightDir;     // the direction the light travels
@@ -31,7 +36,7 @@ uniform float uUnlit;
 uniform vec3 uCamPos;
 uniform vec2 uFog;          // start, end
 out vec2 vUv;
-out vec4 vTint;             // vertex colour x light on the surface (1 when unlit)
+out vec4 vTint;             // material colour x vertex colour x light on the surface (1 when unlit)
 out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -45,23 +50,34 @@ void main() {
   float diffuse = clamp(dot(n, -uLightDir) * 0.8 + 0.2, 0.0, 1.0);
   vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
   vec3 lit = ambient + uLightColor * diffuse + vec3(uEmission);
-  vTint = vec4(aColor.rgb * mix(lit, vec3(1.0), uUnlit), aColor.a);
+  vTint = uColor * vec4(aColor.rgb * mix(lit, vec3(1.0), uUnlit), aColor.a);
   vFog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vUv = aUv * uTexScale + uTexOffset;
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFs = R"(in vec2 vUv;
+// Two fragment stages: with the material's texture, and without one for the
+// untextured materials, which then sample nothing (a texel costs a software
+// rasteriser more than the rest of the pixel).
+const char* kMeshTexturedFs = R"(in vec2 vUv;
 in vec4 vTint;
 in float vFog;
-uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor * vTint * texture(uTex, vUv);
+  vec4 base = vTint * texture(uTex, vUv);
   fragColor = vec4(mix(base.rgb, uFogColor, vFog), base.a);
+}
+)";
+
+const char* kMeshPlainFs = R"(in vec4 vTint;
+in float vFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(vTint.rgb, uFogColor, vFog), vTint.a);
 }
 )";
 
@@ -99,6 +115,12 @@ struct Vertex {
   uint8_t color[4];
 };
 
+// A software rasteriser starts on the pixels of what it was given only at a
+// flush; until then the thread that draws sets up every triangle alone while
+// the rasteriser's threads wait. Handing the work over every so many draws
+// lets the two overlap. (A GPU driver takes a flush as a cheap submit.)
+constexpr int kDrawsPerFlush = 20;
+
 uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
 
 }  // namespace
@@ -114,20 +136,26 @@ SceneRenderer::~SceneRenderer() {
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
-  if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (textured_.id) glDeleteProgram(textured_.id);
+  if (plain_.id) glDeleteProgram(plain_.id);
   if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* fragmentSource, std::string* error) {
+  p.id = gl::BuildProgram(kMeshVs, fragmentSource, error);
+  if (!p.id) return false;
+  auto U = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.u = {U("uModel"),     U("uViewProj"), U("uNormalMat"),  U("uColor"), U("uTex"),
+         U("uTexScale"),  U("uTexOffset"), U("uLightDir"),  U("uLightColor"), U("uAmbient"),
+         U("uEmission"),  U("uUnlit"),    U("uCamPos"),     U("uFogColor"), U("uFog")};
+  return true;
+}
+
 bool SceneRenderer::Init(std::string* error) {
-  meshProgram_ = gl::BuildProgram(kMeshVs, kMeshFs, error);
-  if (!meshProgram_) return false;
+  if (!BuildMeshProgram(textured_, kMeshTexturedFs, error) || !BuildMeshProgram(plain_, kMeshPlainFs, error))
+    return false;
   skyProgram_ = gl::BuildProgram(kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
-  auto U = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-  u_ = {U("uModel"),    U("uViewProj"),  U("uNormalMat"), U("uColor"),    -1,
-        U("uTex"),      U("uTexScale"),  U("uTexOffset"), U("uLightDir"), U("uLightColor"),
-        U("uAmbient"),  U("uEmission"),  U("uUnlit"),     U("uCamPos"),   U("uFogColor"),
-        U("uFog"),      -1};
   auto S = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
   sky_ = {S("uViewRotProj"), S("uTop"), S("uHorizon"), S("uFogColor")};
   {
@@ -279,7 +307,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
   DrawSky(list.camera.proj * glm::mat4_cast(glm::inverse(list.camera.rotation)), list.environment);
-  glUseProgram(meshProgram_);
+  bound_.program = nullptr;
   glEnable(GL_CULL_FACE);
   glBindVertexArray(bound_.mesh ? bound_.mesh->vao : 0);
 
@@ -295,6 +323,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  glFlush();  // the 3D view's last pixels go on while the UI is set up
   stats.meshesUploaded = static_cast<int>(meshes_.size());
 }
 
@@ -308,21 +337,24 @@ void SceneRenderer::Clear(const RenderEnvironment& env, int width, int height) {
 
 void SceneRenderer::BeginMeshes(const DrawList& list) {
   const RenderEnvironment& env = list.environment;
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &list.camera.viewProj[0][0]);
-  glUniform3fv(u_.lightDir, 1, &list.light.direction[0]);
-  glUniform3fv(u_.lightColor, 1, &list.light.color[0]);
-  glUniform3fv(u_.ambient, 1, &env.ambient[0]);
-  glUniform3fv(u_.camPos, 1, &list.camera.position[0]);
-  glUniform3fv(u_.fogColor, 1, &env.fogColor[0]);
-  glUniform2f(u_.fog, env.fogStart, env.fogEnd);
-  glUniform1i(u_.tex, 0);
+  for (const MeshProgram* p : {&textured_, &plain_}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->u.viewProj, 1, GL_FALSE, &list.camera.viewProj[0][0]);
+    glUniform3fv(p->u.lightDir, 1, &list.light.direction[0]);
+    glUniform3fv(p->u.lightColor, 1, &list.light.color[0]);
+    glUniform3fv(p->u.ambient, 1, &env.ambient[0]);
+    glUniform3fv(p->u.camPos, 1, &list.camera.position[0]);
+    glUniform3fv(p->u.fogColor, 1, &env.fogColor[0]);
+    glUniform2f(p->u.fog, env.fogStart, env.fogEnd);
+    glUniform1i(p->u.tex, 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   bound_ = {};
+  bound_.program = &plain_;  // the last one used above
 }
 
 void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats) {
@@ -330,15 +362,20 @@ void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetReg
     const GpuMesh* g = MeshFor(*d.mesh);
     if (!g || g->indexCount == 0) continue;
     DrawMesh(d, *g, assets);
-    ++stats.drawCalls;
+    if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
     stats.triangles += g->indexCount / 3;
   }
 }
 
 void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
   const Material& m = *d.material;
-  if (!bound_.texture || *bound_.texture != m.texture) {
-    glBindTexture(GL_TEXTURE_2D, m.texture.empty() ? whiteTex_ : TextureFor(assets, m.texture));
+  const MeshProgram& p = m.texture.empty() ? plain_ : textured_;
+  if (&p != bound_.program) {
+    glUseProgram(p.id);
+    bound_.program = &p;
+  }
+  if (!m.texture.empty() && (!bound_.texture || *bound_.texture != m.texture)) {
+    glBindTexture(GL_TEXTURE_2D, TextureFor(assets, m.texture));
     bound_.texture = &m.texture;
   }
   const glm::mat3 m3(d.model);
@@ -349,14 +386,14 @@ void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const Asset
     bound_.frontFace = ff;
   }
   const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, &d.model[0][0]);
-  glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normalMat[0][0]);
-  glUniform4fv(u_.color, 1, &m.color[0]);
-  glUniform2fv(u_.texScale, 1, &m.textureScale[0]);
+  glUniformMatrix4fv(p.u.model, 1, GL_FALSE, &d.model[0][0]);
+  glUniformMatrix3fv(p.u.normalMat, 1, GL_FALSE, &normalMat[0][0]);
+  glUniform4fv(p.u.color, 1, &m.color[0]);
+  glUniform2fv(p.u.texScale, 1, &m.textureScale[0]);
   const Vec2 offset = m.GetTextureOffset("_MainTex");
-  glUniform2fv(u_.texOffset, 1, &offset[0]);
-  glUniform1f(u_.emission, m.emission);
-  glUniform1f(u_.unlit, m.unlit ? 1.0f : 0.0f);
+  glUniform2fv(p.u.texOffset, 1, &offset[0]);
+  glUniform1f(p.u.emission, m.emission);
+  glUniform1f(p.u.unlit, m.unlit ? 1.0f : 0.0f);
   if (&mesh != bound_.mesh) {
     glBindVertexArray(mesh.vao);
     bound_.mesh = &mesh;

@@ -60,12 +60,20 @@ class SceneRenderer {
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 
-  GLuint meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  // The mesh program, with or without a texture to sample; the same vertex stage.
+  struct MeshProgram {
+    GLuint id = 0;
+    struct {
+      GLint model, viewProj, normalMat, color, tex, texScale, texOffset, lightDir, lightColor, ambient, emission,
+          unlit, camPos, fogColor, fog;
+    } u{};
+  };
+  bool BuildMeshProgram(MeshProgram& p, const char* fragmentSource, std::string* error);
+  void UseMeshProgram(const MeshProgram& p);
+
+  MeshProgram textured_, plain_;
+  GLuint skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
   GLsizei skyIndexCount_ = 0;
-  struct {
-    GLint model, viewProj, normalMat, color, useTex, tex, texScale, texOffset, lightDir, lightColor,
-        ambient, emission, unlit, camPos, fogColor, fog, useVertexColor;
-  } u_{};
   struct {
     GLint viewRotProj, top, horizon, fogColor;
   } sky_{};
@@ -74,6 +82,7 @@ class SceneRenderer {
   GLuint whiteTex_ = 0;
   // What is bound now, so that unchanged state is not set again.
   struct {
+    const MeshProgram* program = nullptr;
     const std::string* texture = nullptr;
     const GpuMesh* mesh = nullptr;
     GLenum frontFace = 0;

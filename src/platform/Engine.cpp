@@ -38,6 +38,7 @@ Engine::~Engine() {
     }
   sequences_.clear();
   updateList_.clear();
+  updateHoles_ = 0;
   startList_.clear();
   for (GameObject* r : std::vector<GameObject*>(roots_)) {
     std::vector<GameObject*> stack{r};
@@ -50,6 +51,7 @@ Engine::~Engine() {
   }
   for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
   objects_.clear();
+  prototypes_.clear();
   settings_->Flush();
   g_current = nullptr;
 }
@@ -110,6 +112,99 @@ void Engine::Birth(GameObject* root) {
   }
 }
 
+void Engine::RegisterTemplate(const std::string& path, Template t) {
+  prototypes_.erase(t.name);  // a new builder under that name: its tree is built anew
+  templates_[path] = std::move(t);
+}
+
+const Engine::Prototype& Engine::PrototypeOf(const Template& t) {
+  if (auto it = prototypes_.find(t.name); it != prototypes_.end()) return *it->second;
+  auto proto = std::make_unique<Prototype>();
+  BeginBuild();
+  const size_t pendingBefore = pendingBirth_.size();
+  GameObject* root = nullptr;
+  try {
+    root = t.build();
+  } catch (const std::exception& e) {
+    Diagnostic("template \"" + t.name + "\" failed to build: " + e.what());
+  }
+  // The builder made one unparented tree and nothing else: take it out of the
+  // scene before it is born.
+  const bool single = root && !root->parent_ && pendingBirth_.size() == pendingBefore + 1 &&
+                      pendingBirth_.back() == root;
+  std::vector<GameObject*> order;
+  if (single) {
+    pendingBirth_.pop_back();
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), root), roots_.end());
+    std::vector<std::pair<GameObject*, size_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+      auto [o, parent] = stack.back();
+      stack.pop_back();
+      const size_t index = order.size();
+      order.push_back(o);
+      proto->parents.push_back(parent);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, index});
+    }
+    proto->cloneable = true;
+    for (GameObject* o : order) {
+      auto node = objects_.extract(o);
+      proto->objects.push_back(std::move(node.mapped()));
+      if (o->destroyRequested_) proto->cloneable = false;
+      for (const auto& c : o->components_)
+        if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;
+    }
+    if (!proto->cloneable)
+      Diagnostic("template \"" + t.name + "\" holds what cannot be copied; it is built for every instance");
+  } else if (root) {
+    Diagnostic("template \"" + t.name + "\" made more than one tree; it is built for every instance");
+    DestroyNow(root);  // never born: no callbacks
+  }
+  EndBuild();
+  return *prototypes_.emplace(t.name, std::move(proto)).first->second;
+}
+
+namespace {
+// Original to copy by the original's index in its prototype.
+class IndexCloneMap : public CloneMap {
+ public:
+  IndexCloneMap(const std::vector<std::unique_ptr<GameObject>>& originals,
+                const std::vector<GameObject*>& copies)
+      : originals_(originals), copies_(copies) {}
+  GameObject* Copy(GameObject* original) const override {
+    for (size_t i = 0; i < originals_.size(); ++i)
+      if (originals_[i].get() == original) return copies_[i];
+    return original;
+  }
+
+ private:
+  const std::vector<std::unique_ptr<GameObject>>& originals_;
+  const std::vector<GameObject*>& copies_;
+};
+}  // namespace
+
+GameObject* Engine::Clone(const Prototype& p) {
+  std::vector<GameObject*> copies(p.objects.size());
+  for (size_t i = 0; i < p.objects.size(); ++i) {
+    const GameObject& o = *p.objects[i];
+    GameObject* c = CreateObject(o.name_, i == 0 ? nullptr : copies[p.parents[i]]);
+    c->tag_ = o.tag_;
+    c->activeSelf_ = o.activeSelf_;
+    c->activeInHierarchy_ = o.activeInHierarchy_;
+    c->transform_.CopyStateFrom(o.transform_);
+    c->components_.reserve(o.components_.size());
+    for (const auto& comp : o.components_) {
+      std::unique_ptr<Component> k = comp->Clone();
+      k->owner_ = c;
+      c->components_.push_back(std::move(k));
+    }
+    copies[i] = c;
+  }
+  const IndexCloneMap map(p.objects, copies);
+  for (GameObject* c : copies)
+    for (const auto& comp : c->components_) comp->RemapReferences(map);
+  return copies.front();
+}
+
 GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
   if (!t) {
     Diagnostic("cannot instantiate an empty template");
@@ -117,10 +212,15 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation)
   }
   BeginBuild();
   GameObject* root = nullptr;
-  try {
-    root = t.build();
-  } catch (const std::exception& e) {
-    Diagnostic("template \"" + t.name + "\" failed to build: " + e.what());
+  const Prototype* proto = t.buildOnce ? &PrototypeOf(t) : nullptr;
+  if (proto && proto->cloneable) {
+    root = Clone(*proto);
+  } else {
+    try {
+      root = t.build();
+    } catch (const std::exception& e) {
+      Diagnostic("template \"" + t.name + "\" failed to build: " + e.what());
+    }
   }
   if (root) {
     if (root->parent_) root->SetParent(nullptr, true);
@@ -222,7 +322,7 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
   if (auto* s = dynamic_cast<Script*>(c)) {
-    std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+    if (s->inUpdateList_) LeaveUpdateList(*s);
     startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
   }
   auto& list = obj.components_;
@@ -254,8 +354,7 @@ void Engine::DestroyNow(GameObject* obj) {
       c->destroyRequested_ = true;
       if (auto* s = dynamic_cast<Script*>(c.get())) {
         s->StopAllSequences();
-        if (s->inUpdateList_)
-          std::replace(updateList_.begin(), updateList_.end(), s, static_cast<Script*>(nullptr));
+        if (s->inUpdateList_) LeaveUpdateList(*s);
         startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
       }
     }
@@ -270,6 +369,14 @@ void Engine::DestroyNow(GameObject* obj) {
     o->components_.clear();
     o->children_.clear();
     objects_.erase(o);
+  }
+}
+
+void Engine::LeaveUpdateList(Script& s) {
+  // A script is in the list once, at its index (or already left it).
+  if (s.updateIndex_ < updateList_.size() && updateList_[s.updateIndex_] == &s) {
+    updateList_[s.updateIndex_] = nullptr;
+    ++updateHoles_;
   }
 }
 
@@ -305,10 +412,12 @@ void Engine::ApplyDestroys() {
     for (GameObject* o : objs) DestroyNow(o);
   }
   // Compact the update list once it has many holes.
-  size_t holes = std::count(updateList_.begin(), updateList_.end(), nullptr);
-  if (holes > 64 && holes * 4 > updateList_.size())
+  if (updateHoles_ > 64 && updateHoles_ * 4 > updateList_.size()) {
     updateList_.erase(std::remove(updateList_.begin(), updateList_.end(), nullptr),
                       updateList_.end());
+    updateHoles_ = 0;
+    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = i;
+  }
   draining_ = false;
 }
 
@@ -486,6 +595,7 @@ void Engine::RunStarts() {
       if (!o.activeInHierarchy_ || o.destroyRequested_) continue;  // re-queued when enabled
       s->started_ = true;
       s->inUpdateList_ = true;
+      s->updateIndex_ = updateList_.size();
       updateList_.push_back(s);
       Guard(*s, "Start", [&] { s->Start(); });
     }

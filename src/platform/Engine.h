@@ -105,7 +105,9 @@ class Engine {
 
   // Scenes and templates.
   void RegisterScene(const std::string& name, int buildIndex, Scenes::Builder build);
-  void RegisterTemplate(const std::string& path, Template t) { templates_[path] = std::move(t); }
+  void RegisterTemplate(const std::string& path, Template t);
+  // A build-once template's tree, built now if it is not yet.
+  void PrepareTemplate(const Template& t) { PrototypeOf(t); }
   Template LoadTemplate(std::string_view path) const;
   void RequestSceneLoad(std::string_view name);
   // A scene load is pending and obj will not survive it. The scene it belongs
@@ -187,6 +189,17 @@ class Engine {
   void AdvanceMovers();
   void DestroyComponentNow(Component* c);
 
+  // A build-once template's tree, kept outside the scene: never born, in no
+  // list of the engine, owned here. Objects in creation order of a clone
+  // (depth first), each with the index of its parent.
+  struct Prototype {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<size_t> parents;
+    bool cloneable = false;  // else the template is built for every instance
+  };
+  const Prototype& PrototypeOf(const Template& t);
+  GameObject* Clone(const Prototype& p);
+
   EngineConfig config_;
   TimeState time_;
   InputFrame input_;
@@ -205,6 +218,8 @@ class Engine {
   uint64_t nextSerial_ = 1;
 
   std::vector<Script*> updateList_;   // scripts that have started, in start order
+  size_t updateHoles_ = 0;            // destroyed scripts' places in it, compacted now and then
+  void LeaveUpdateList(Script& s);
   std::vector<Script*> startList_;    // active scripts waiting for Start
   std::vector<std::shared_ptr<SequenceState>> sequences_;
   std::vector<PathMover*> movers_;
@@ -223,6 +238,7 @@ class Engine {
   };
   std::map<std::string, SceneEntry, std::less<>> scenes_;
   std::map<std::string, Template, std::less<>> templates_;
+  std::map<std::string, std::unique_ptr<Prototype>, std::less<>> prototypes_;  // by template name
   std::string sceneName_;
   int sceneIndex_ = -1;
   std::string pendingScene_;

@@ -69,6 +69,9 @@ void Register(const std::string& path, Template t) {
   Engine::Current().RegisterTemplate(path, std::move(t));
 }
 Template Load(std::string_view path) { return Engine::Current().LoadTemplate(path); }
+void Prepare(const Template& t) {
+  if (t && t.buildOnce) Engine::Current().PrepareTemplate(t);
+}
 }  // namespace Templates
 
 namespace Objects {

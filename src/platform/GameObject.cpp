@@ -21,6 +21,22 @@ uint64_t Transform::worldVersion() const {
   return version_;
 }
 
+void Transform::CopyStateFrom(const Transform& o) {
+  localPos_ = o.localPos_;
+  localRot_ = o.localRot_;
+  localScale_ = o.localScale_;
+  world_ = o.world_;
+  dirty_ = o.dirty_;
+  local_ = o.local_;
+  localDirty_ = o.localDirty_;
+  worldRot_ = o.worldRot_;
+  worldScale_ = o.worldScale_;
+  rotDirty_ = o.rotDirty_;
+  scaleDirty_ = o.scaleDirty_;
+  version_ = o.version_;
+  watched_ = o.watched_;
+}
+
 void Transform::Invalidate() {
   // Nothing of this subtree has been computed or read since it was last
   // invalidated: it is all still marked.
@@ -30,6 +46,7 @@ void Transform::Invalidate() {
   scaleDirty_ = true;
   watched_ = false;
   ++version_;
+  if (volumes_) owner_.engine().physics().OnVolumesMoved(volumes_);
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
 

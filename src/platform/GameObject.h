@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -14,6 +15,18 @@ namespace flume {
 
 class Engine;
 class GameObject;
+
+// Which object of a cloned tree stands for which object of its original, for
+// components whose references point into the tree they belong to.
+class CloneMap {
+ public:
+  virtual ~CloneMap() = default;
+  // The copy of `original`, or `original` itself when it lies outside the tree.
+  virtual GameObject* Copy(GameObject* original) const = 0;
+  // A handle into the original tree, turned to the copy's counterpart.
+  template <class T>
+  void Remap(Ref<T>& ref) const;
+};
 
 // Position, rotation and scale relative to the parent object.
 class Transform {
@@ -56,7 +69,11 @@ class Transform {
 
  private:
   friend class GameObject;
+  friend class Engine;
   void Invalidate();
+  // Everything but the owner, caches included (a clone is in the state its
+  // original was built in).
+  void CopyStateFrom(const Transform& o);
 
   GameObject& owner_;
   Vec3 localPos_{0};
@@ -81,6 +98,14 @@ class Transform {
   // invalidation, so Invalidate stops there. Watched below implies watched
   // above.
   mutable bool watched_ = false;
+  // The physics world's list of this object's volumes, null for none: a new
+  // version is reported to it, so that it need not ask every volume whether
+  // it moved.
+  void* volumes_ = nullptr;
+
+ public:
+  // Physics bookkeeping.
+  void*& volumeList() { return volumes_; }
 };
 
 class Component : public Object {
@@ -101,6 +126,21 @@ class Component : public Object {
   // reported missing on this component, so a guard in a per-frame callback
   // says it once.
   bool FirstReportOfMissing(std::string_view wire);
+
+  // A copy with the same settings and state, not yet attached to anything, or
+  // null for a kind that cannot be copied (a tree with one is built anew).
+  // Only components of a tree that has never come alive are cloned.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // After a whole tree is cloned: references into the original tree are
+  // turned to the copies.
+  virtual void RemapReferences(const CloneMap& /*map*/) {}
+
+ public:
+  Component() = default;
+
+ protected:
+  // A copy starts as a fresh component: unattached, not awoken, nothing reported.
+  Component(const Component& o) : Object(o) {}
 
  private:
   friend class GameObject;
@@ -201,5 +241,32 @@ class GameObject : public Object {
   bool surviveLoads_ = false;
   uint64_t serial_ = 0;  // creation order, for stable lookups
 };
+
+template <class T>
+void CloneMap::Remap(Ref<T>& ref) const {
+  T* target = ref.get();
+  if (!target) return;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    ref = Ref<T>(Copy(target));
+    return;
+  } else {
+    GameObject& owner = target->gameObject();
+    GameObject* copy = Copy(&owner);
+    if (copy == &owner) return;
+    if constexpr (std::is_same_v<T, Transform>) {
+      ref = Ref<T>(&copy->transform());
+    } else {
+      // The component at the same place among the copy's components.
+      const auto& from = owner.components();
+      const auto& to = copy->components();
+      for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+        if (from[i].get() == target) {
+          ref = Ref<T>(dynamic_cast<T*>(to[i].get()));
+          return;
+        }
+      ref.reset();
+    }
+  }
+}
 
 }  // namespace flume

@@ -5,6 +5,8 @@
 // first, then x, then y: q = qy * qx * qz. Angles read back lie in [0, 360).
 
 #define GLM_FORCE_XYZW_ONLY
+#include <cstring>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -26,6 +28,26 @@ Quat AngleAxis(float radians, const Vec3& axis);
 Quat Slerp(const Quat& a, const Quat& b, float t);
 // Rotation from Euler angles in degrees, z then x then y.
 Quat EulerToQuat(const Vec3& degrees);
+
+// EulerToQuat of the angles last asked for, kept: a caller that asks for the
+// same angles frame after frame (a steady spin, a held lean) computes them
+// once. Matched on the exact bits (-0 is not 0 here).
+class EulerMemo {
+ public:
+  const Quat& operator()(const Vec3& degrees) {
+    if (!valid_ || std::memcmp(&degrees, &last_, sizeof(Vec3)) != 0) {
+      last_ = degrees;
+      q_ = EulerToQuat(degrees);
+      valid_ = true;
+    }
+    return q_;
+  }
+
+ private:
+  Vec3 last_{0};
+  Quat q_{1, 0, 0, 0};
+  bool valid_ = false;
+};
 // Euler angles in degrees, each in [0, 360), stable near x = +-90.
 Vec3 QuatToEuler(const Quat& q);
 // Component-wise lerp towards b (b negated when the dot product is negative),

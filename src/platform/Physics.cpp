@@ -117,6 +117,8 @@ struct PhysicsWorld::Impl {
     bool rigidOwned = false;  // carried by a dynamic body
     btDbvtNode* leaf = nullptr;  // in the trigger tree
     std::unique_ptr<btCollisionObject> obstacle;  // in the dynamics world
+    bool queued = false;  // in `moved`
+    Volume* nextOnObject = nullptr;  // the object's next volume (Transform::volumeList)
   };
 
   struct Body {
@@ -163,6 +165,14 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> pairs;
   uint64_t nextId = 1;
   uint64_t epoch = 1;  // grows when bodies come or go: memberships are recomputed
+  // Volumes to bring up to date at the next sync: new ones and those whose
+  // world placement changed. Every volume is looked at only when the epoch
+  // or a shape setting changed since the last sync.
+  std::vector<Volume*> moved;
+  uint64_t syncedEpoch = 0;
+  uint64_t syncedSettingWrites = ~uint64_t{0};
+  bool bodyListStale = true;  // bodyVolumes is rebuilt when volumes or memberships change
+  size_t syncedThisStep = 0;
   double accumulator = 0;
   bool stepping = false;
 
@@ -220,6 +230,7 @@ struct PhysicsWorld::Impl {
           }
     }
     if (body != v.bodyId) {
+      bodyListStale = true;
       pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
                                  [&](const Pair& p) { return p.bodyVolume == v.id; }),
                   pairs.end());
@@ -295,11 +306,41 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  void Queue(Volume& v) {
+    if (v.queued) return;
+    v.queued = true;
+    moved.push_back(&v);
+  }
+
+  void Unqueue(Volume& v) {
+    if (!v.queued) return;
+    v.queued = false;
+    auto it = std::find(moved.begin(), moved.end(), &v);
+    if (it != moved.end()) moved.erase(it);
+  }
+
+  // Brings the volumes up to date in the order of `volumes`, as a pass over
+  // all of them would: only the queued ones can have anything to do, unless
+  // memberships or shape settings may have changed.
   void SyncAll() {
-    bodyVolumes.clear();
-    for (auto& v : volumes) {
-      Sync(*v);
-      if (v->bodyId) bodyVolumes.push_back(v.get());
+    const uint64_t writes = g_volumeSettingWrites.load(std::memory_order_relaxed);
+    if (syncedEpoch != epoch || syncedSettingWrites != writes) {
+      for (auto& v : volumes) Sync(*v);
+      syncedThisStep += volumes.size();
+      syncedEpoch = epoch;
+      syncedSettingWrites = writes;
+    } else {
+      std::sort(moved.begin(), moved.end(), [](const Volume* a, const Volume* b) { return a->slot < b->slot; });
+      for (Volume* v : moved) Sync(*v);
+      syncedThisStep += moved.size();
+    }
+    for (Volume* v : moved) v->queued = false;
+    moved.clear();
+    if (bodyListStale) {
+      bodyVolumes.clear();
+      for (auto& v : volumes)
+        if (v->bodyId) bodyVolumes.push_back(v.get());
+      bodyListStale = false;
     }
   }
 
@@ -632,13 +673,30 @@ void PhysicsWorld::AddCollider(Collider& c) {
   v->id = impl_->nextId++;
   v->slot = impl_->volumes.size();
   c.physicsHandle = v.get();
+  impl_->Queue(*v);
+  void*& onObject = c.transform().volumeList();
+  v->nextOnObject = static_cast<Impl::Volume*>(onObject);
+  onObject = v.get();
   impl_->volumes.push_back(std::move(v));
+  impl_->bodyListStale = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   auto* v = static_cast<Impl::Volume*>(c.physicsHandle);
   if (!v) return;
   c.physicsHandle = nullptr;
+  void*& onObject = c.transform().volumeList();
+  if (onObject == v) {
+    onObject = v->nextOnObject;
+  } else {
+    for (auto* x = static_cast<Impl::Volume*>(onObject); x; x = x->nextOnObject)
+      if (x->nextOnObject == v) {
+        x->nextOnObject = v->nextOnObject;
+        break;
+      }
+  }
+  impl_->Unqueue(*v);
+  impl_->bodyListStale = true;
   impl_->ErasePairsOfVolume(v->id);
   impl_->Unplace(*v);
   auto& list = impl_->volumes;
@@ -694,6 +752,12 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& r) {
 
 void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
 
+size_t PhysicsWorld::volumesSyncedLastStep() const { return impl_->syncedThisStep; }
+
+void PhysicsWorld::OnVolumesMoved(void* volumeList) {
+  for (auto* v = static_cast<Impl::Volume*>(volumeList); v; v = v->nextOnObject) impl_->Queue(*v);
+}
+
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {
   auto* rec = static_cast<Rigid*>(physicsHandle);
   if (!rec) return;  // not in the world while inactive
@@ -708,6 +772,7 @@ void PhysicsWorld::Step(float dt) {
   // Game time standing still stops the physics, trigger reports included.
   if (!(dt > 0) || w.stepping) return;
   w.stepping = true;
+  w.syncedThisStep = 0;
   w.SyncAll();  // poses set by last frame's movers and scripts
   const bool dynamic = !w.rigids.empty();
   w.StepDynamics(dt, gravity);

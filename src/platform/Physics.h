@@ -2,6 +2,8 @@
 // Volumes, the rider's kinematic body with trigger reports, and dynamic
 // bodies, on Bullet.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "platform/GameObject.h"
@@ -10,17 +12,46 @@ namespace flume {
 
 enum class VolumeShape { Box, Sphere, Capsule };
 
+// Writes to any volume's shape settings, counted: the physics world looks at
+// the volumes that stand still only when this has grown.
+inline std::atomic<uint64_t> g_volumeSettingWrites{0};
+
+// A shape setting of a volume, read like the value it holds. Writing it makes
+// the next physics step look at every volume's settings again.
+template <class T>
+class VolumeSetting {
+ public:
+  VolumeSetting(T v) : value_(v) {}  // NOLINT: reads and writes like a T
+  VolumeSetting(const VolumeSetting&) = default;
+  VolumeSetting& operator=(const T& v) {
+    value_ = v;
+    g_volumeSettingWrites.fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  VolumeSetting& operator=(const VolumeSetting& o) { return *this = o.value_; }
+  operator const T&() const { return value_; }  // NOLINT
+  const T& get() const { return value_; }
+
+ private:
+  T value_;
+};
+
 // A volume following its object's world transform (mirrored scale included).
 // Only volumes active in the hierarchy exist.
 class Collider : public Component {
  public:
-  VolumeShape shape = VolumeShape::Box;
-  Vec3 center{0};
-  Vec3 size{1};        // box
-  float radius = 0.5f; // sphere, capsule
-  float height = 2;    // capsule, along its object's y axis, caps included
-  bool isTrigger = false;
+  VolumeSetting<VolumeShape> shape = VolumeShape::Box;
+  VolumeSetting<Vec3> center = Vec3(0);
+  VolumeSetting<Vec3> size = Vec3(1);   // box
+  VolumeSetting<float> radius = 0.5f;   // sphere, capsule
+  VolumeSetting<float> height = 2.0f;   // capsule, along its object's y axis, caps included
+  VolumeSetting<bool> isTrigger = false;
 
+  std::unique_ptr<Component> Clone() const override {
+    auto c = std::make_unique<Collider>(*this);
+    c->physicsHandle = nullptr;
+    return c;
+  }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -87,6 +118,13 @@ class PhysicsWorld {
   void RemoveRigidbody(Rigidbody& r);
   // An object changed parents: which body owns which volume is looked at again.
   void OnHierarchyChanged();
+  // The world placement of an object with volumes changed (Transform tells):
+  // its volumes are brought up to date at the next step. The others are not
+  // looked at.
+  void OnVolumesMoved(void* volumeList);
+  // How many volumes the last step brought up to date (or looked at, when it
+  // had to look at them all).
+  size_t volumesSyncedLastStep() const;
 
   static constexpr float kFixedStep = 0.02f;
   static constexpr float kMaxAngularSpeed = 7;

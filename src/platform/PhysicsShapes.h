@@ -31,7 +31,7 @@ struct ShapeKey {
   bool isTrigger = false;
 
   static ShapeKey Of(const Collider& c) {
-    return {c.shape, c.center, c.size, c.radius, c.height, c.isTrigger};
+    return {c.shape.get(), c.center.get(), c.size.get(), c.radius.get(), c.height.get(), c.isTrigger.get()};
   }
   friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
 };

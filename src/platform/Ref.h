@@ -11,10 +11,13 @@ namespace flume {
 class Object {
  public:
   Object() : token_(std::make_shared<char>(0)) {}
-  Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
   const std::shared_ptr<char>& lifeToken() const { return token_; }
+
+ protected:
+  // A copy is another object: it gets a life token of its own.
+  Object(const Object&) : token_(std::make_shared<char>(0)) {}
 
  private:
   std::shared_ptr<char> token_;

@@ -46,6 +46,7 @@ class MeshRenderer : public Component {
   std::vector<Material> materials{Material{}};  // this renderer's own instances
   bool enabled = true;
   Material& material() { return materials.front(); }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
 };
 
 class Camera : public Component {

@@ -15,6 +15,11 @@ namespace flume {
 struct Template {
   std::string name;
   std::function<GameObject*()> build;
+  // The builder gives the same tree every time (no random draws, nothing read
+  // from the scene) and creates nothing outside it: the engine builds it once,
+  // keeps that tree outside the scene under the template's name, and clones
+  // it for every instance.
+  bool buildOnce = false;
   explicit operator bool() const { return static_cast<bool>(build); }
 };
 
@@ -22,6 +27,9 @@ namespace Templates {
 void Register(const std::string& path, Template t);
 // The template registered under `path`, or an empty one (with a diagnostic).
 Template Load(std::string_view path);
+// Builds a build-once template's tree now (a scene builder does it for what
+// the scene will instantiate, so that the first instance is cloned too).
+void Prepare(const Template& t);
 }  // namespace Templates
 
 namespace Objects {

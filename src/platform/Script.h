@@ -39,6 +39,7 @@ MessageEntry On(std::string name, void (T::*method)(std::string)) {
 
 class Script : public Component {
  public:
+  Script() = default;
   ~Script() override;
   std::string TypeName() const override;
 
@@ -59,10 +60,15 @@ class Script : public Component {
   void StopSequence(SequenceHandle& h) { h.Stop(); }
   void StopAllSequences();
 
+ protected:
+  // A copy has not started and runs no sequences.
+  Script(const Script& o) : Component(o) {}
+
  private:
   friend class Engine;
   bool started_ = false;
   bool inUpdateList_ = false;
+  size_t updateIndex_ = 0;  // its place in the engine's update list
   std::vector<std::weak_ptr<SequenceState>> sequences_;
 };
 

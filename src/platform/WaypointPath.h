@@ -13,6 +13,7 @@ namespace flume {
 class WaypointPath : public Component {
  public:
   std::string TypeName() const override { return "WaypointPath"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<WaypointPath>(*this); }
 };
 
 // The first path object in `root` or its descendants, depth-first, root

@@ -10,7 +10,7 @@ namespace flume {
 
 void SpinScript::Update() {
   Transform& t = transform();
-  const Quat turn = EulerToQuat(Vec3(0, degreesPerSecond * Time::deltaTime(), 0));
+  const Quat turn = turn_(Vec3(0, degreesPerSecond * Time::deltaTime(), 0));
   t.SetLocalRotation(t.localRotation() * turn);
 }
 

@@ -12,7 +12,11 @@ class SpinScript : public Script {
  public:
   float degreesPerSecond = 120;
   std::string TypeName() const override { return "SpinScript"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<SpinScript>(*this); }
   void Update() override;
+
+ private:
+  EulerMemo turn_;
 };
 
 // A splash that grows, fades and removes itself after `lifetime` seconds, so

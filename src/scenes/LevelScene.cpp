@@ -187,6 +187,8 @@ void BuildLevelScene() {
   manager->gameplayUI = hud.gamePlayUI;
   manager->slide = &slide->transform();
   manager->slidePatches = slide::PatchTemplates();
+  // Built once now, while the scene loads, so that every patch laid is a clone.
+  for (const Template& t : manager->slidePatches) Templates::Prepare(t);
 
   riders::Links links;
   links.flashTimer = hud.flashTimer;

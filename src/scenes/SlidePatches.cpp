@@ -524,7 +524,7 @@ Template WaterSplashTemplate() { return Template{"WaterSplash", BuildWaterSplash
 std::vector<Template> PatchTemplates() {
   std::vector<Template> out;
   for (const PatchDesign& d : TemplateDesigns())
-    out.push_back(Template{d.name, [d] { return BuildPatch(d, nullptr); }});
+    out.push_back(Template{d.name, [d] { return BuildPatch(d, nullptr); }, /*buildOnce=*/true});
   return out;
 }
 

@@ -16,6 +16,8 @@ class TextureAnimScript : public Script {
   int materialNum = 0;                  // which of its materials scrolls
 
   std::string TypeName() const override { return "TextureAnimScript"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<TextureAnimScript>(*this); }
+  void RemapReferences(const CloneMap& map) override { map.Remap(rend); }
   void Start() override;
   void Update() override;
 };

@@ -1,9 +1,10 @@
 // The real windowed game on a virtual X display (Xvfb), played with xdotool
 // as a player would: a click on the sound button, keys through the menus
 // into a run, the window losing the focus (the run pauses), and the window's
-// close button (the settings are on disk, the run ends cleanly). There is no
-// window manager: the focus is handed over with xdotool, and the close
-// button's message is sent as a window manager sends it.
+// close button (the settings are on disk, the window's place and size too;
+// the run ends cleanly). There is no window manager: the focus is handed over
+// with xdotool, and the close button's message is sent as a window manager
+// sends it.
 
 #include <gtest/gtest.h>
 
@@ -166,8 +167,8 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
                                trace.string(), "--seed", "3", "--script", (dir_ / "probe.txt").string()},
       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
 
-  // The window, found by its title once it is shown (it opens hidden until it
-  // is placed), gets the focus the way a window manager would give it.
+  // The window, found by its title once it shows (it opens hidden until it is placed), gets
+  // the focus the way a window manager would give it.
   std::string id;
   ASSERT_TRUE(WaitFor(60, [&] {
     const auto out = dir_ / "window.txt";
@@ -221,6 +222,10 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   XFlush(x_);
   EXPECT_TRUE(WaitFor(20, paused)) << "losing the focus did not pause the run";
 
+  // Moved and resized just before the close button: remembered as it was left.
+  Xdotool("windowsize --sync " + id + " 500 900");
+  Xdotool("windowmove --sync " + id + " 37 41");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   PressCloseButton(window);
   EXPECT_EQ(game_->Wait(60), 0);
   EXPECT_TRUE(Traced(trace, [](const nlohmann::json& j) {
@@ -230,6 +235,10 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   ASSERT_FALSE(stored.is_discarded());
   EXPECT_EQ(stored.value("Sfx", -1), 1);
   EXPECT_EQ(stored.value("Character", -1), 0);
+  EXPECT_EQ(stored.value("WindowX", -1), 37);
+  EXPECT_EQ(stored.value("WindowY", -1), 41);
+  EXPECT_EQ(stored.value("WindowWidth", -1), 500);
+  EXPECT_EQ(stored.value("WindowHeight", -1), 900);
 }
 
 }  // namespace

@@ -384,3 +384,57 @@ TEST_F(Physics_, CallbacksMayDestroyOrCreateAnything) {
   }
   EXPECT_FALSE(trace.Of("error").empty()) << "the thrown exception is reported";
 }
+
+// The step brings up to date only the volumes whose world placement or
+// settings changed, however they changed; the others are not looked at and
+// still answer as before.
+TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
+  struct Case {
+    const char* name;
+    size_t synced;  // volumes brought up to date in the step after the change
+    // Brings the gate (at x=5, 15 to the left of its parent `holder`) onto
+    // the rider standing at the origin.
+    std::function<void(GameObject* gate, GameObject* holder, GameObject* other)> move;
+  };
+  const Case cases[] = {
+      {"its own transform", 1, [](GameObject* g, GameObject*, GameObject*) { g->transform().SetPosition(Vec3(0)); }},
+      {"its parent's", 2,  // the gate and its sibling move together
+       [](GameObject*, GameObject* h, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
+      {"a new parent", 0,  // a new parent: every volume is looked at
+       [](GameObject* g, GameObject*, GameObject* o) { g->SetParent(o, false); }},
+      {"coming back moved", 1,
+       [](GameObject* g, GameObject*, GameObject*) {
+         g->SetActive(false);
+         g->transform().SetPosition(Vec3(0));
+         g->SetActive(true);
+       }},
+      {"a bigger box", 0,  // a shape setting: every volume is looked at
+       [](GameObject* g, GameObject*, GameObject*) { g->GetComponent<Collider>()->size = Vec3(11, 1, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (GameObject* r : std::vector<GameObject*>(engine.roots())) engine.RequestDestroy(r, 0);
+    entered.clear();
+    GameObject* rider = Rider(Vec3(0));
+    GameObject* holder = engine.CreateObject("Holder", nullptr);
+    holder->transform().SetPosition(Vec3(20, 0, 0));
+    GameObject* gate = Trigger("Gate", Vec3(5, 0, 0), Vec3(1), holder);
+    Trigger("Sibling", Vec3(25, 0, 0), Vec3(1), holder);
+    GameObject* other = engine.CreateObject("Other", nullptr);  // where "a new parent" puts the gate
+    other->transform().SetPosition(Vec3(15, 0, 0));
+    for (int i = 0; i < 5; ++i) Trigger("Still " + std::to_string(i), Vec3(0, 10 + i, 0), Vec3(1));
+    Frames(2, 0.1f);
+    EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u) << "nothing moved";
+    ASSERT_TRUE(entered.empty());
+
+    c.move(gate, holder, other);
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, std::vector<std::string>{"rider:Gate"});
+    const size_t all = 1 + 2 + 5;
+    EXPECT_EQ(engine.physics().volumesSyncedLastStep(), c.synced ? c.synced : all);
+    engine.Frame(0.1f);
+    EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u);
+    EXPECT_EQ(entered.size(), 1u) << "still inside: no second entry";
+    (void)rider;
+  }
+}
