@@ -188,6 +188,7 @@ bool SceneRenderer::Init(std::string* error) {
   }
   const unsigned char white[4] = {255, 255, 255, 255};
   whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
+  ready_ = true;
   return true;
 }
 
@@ -293,7 +294,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   Clear(list.environment, width, height);
   stats.culled = list.culled;
   if (!list.hasCamera) return;  // nothing to see: the UI alone
-  if (!meshProgram_) {
+  if (!ready()) {
     std::string error;
     if (!Init(&error)) throw std::runtime_error("the renderer cannot start: " + error);
   }
