@@ -285,7 +285,10 @@ void BuildMainMenu() {
   GameObject* rateDialog = BuildRateDialog(canvas);
   GameObject* exitDialog = BuildExitDialog(canvas);
   GameObject* optionsDialog = BuildOptionsPanel(canvas, click);
-  BuildOptionsButton(buttons, optionsDialog, Vec2(-390, 880), Vec2(260, 90), 40);
+  BuildOptionsButton(buttons, optionsDialog, Vec2(-390, 880), Vec2(260, 90), 40)
+      ->gameObject()
+      .GetComponent<UIRect>()
+      ->AnchorTo(UI::kTopLeft);  // the window's corner, across from QUIT
   // A desktop window is left from the menu: Quit asks first, through the exit dialog.
   if (Application::state().desktopWindow) {
     Button* quit = TextButton("Quit", buttons, Vec2(410, 880), Vec2(200, 90), "button_red", "QUIT", 44);
