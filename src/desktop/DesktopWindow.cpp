@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/GlUtil.h"
+#include "desktop/LaunchMarks.h"
 #include "desktop/WindowPlacement.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,6 +80,7 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
     return fail(1, std::string(noDisplay) + " [" + SDL_GetError() + "]");
   }
   sdlStarted_ = true;
+  launch::Mark("sdl");
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!offscreen_ && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return fail(1, noDisplay);
@@ -108,11 +110,14 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
                        " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(0);
+  launch::Mark("window");
 
   scene_ = std::make_unique<SceneRenderer>();
   ui_ = std::make_unique<UiRenderer>();
   std::string error;
-  if (!scene_->Init(&error) || !ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  // The 3D pass's shaders wait for FinishStartUp: the first screen is a menu.
+  if (!ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  launch::Mark("renderers");
   // Pictures and tests want the same pixels every time: offscreen runs draw at
   // full scale unless told otherwise; the benchmark measures what a player gets.
   const bool fixedByDefault = offscreen_ && !options.benchRender;
@@ -120,6 +125,13 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   scaler_ = RenderScaleController(appliedScale_);
   capture_ = std::make_unique<PngCapture>(options.captureDir.empty() ? DefaultCaptureDir() : options.captureDir);
   return true;
+}
+
+bool DesktopWindow::FinishStartUp(std::string* error) {
+  if (scene_->ready()) return true;
+  if (scene_->Init(error)) return true;
+  *error = "the renderer cannot start: " + *error;
+  return false;
 }
 
 void DesktopWindow::DrawableSize(int* w, int* h) const { SDL_GL_GetDrawableSize(window_, w, h); }

@@ -42,6 +42,9 @@ class DesktopWindow {
   // Opens the window and GL; on failure returns false with the process exit
   // code and a message for the player (without the "flume: " prefix).
   bool Open(const AppOptions& options, int* exitCode, std::string* message);
+  // What the first frame can do without (the 3D pass's shaders), after it;
+  // false with a message when the driver refuses them.
+  bool FinishStartUp(std::string* error);
 
   SDL_Window* window() const { return window_; }
   bool offscreen() const { return offscreen_; }

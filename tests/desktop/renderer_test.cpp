@@ -1,6 +1,7 @@
 // The renderer on small scenes of its own, drawn offscreen in this process:
 // left-handed view, mirrored objects, per-renderer texture offsets, the
-// upload-once mesh cache, the sky, fog and the UI pass.
+// upload-once mesh cache, textured and untextured draws in one frame, the
+// sky, fog and the UI pass.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,37 @@ TEST_F(Renderer, TexturesComeFromTheEnginesAssetRegistry) {
   // A name the registry does not know draws the material's colour alone.
   const Vec3 unknown = At(kW / 2, kH / 2 - 69);
   EXPECT_TRUE(Near(unknown, Vec3(0, 255, 0), 8)) << Str(unknown);
+}
+
+TEST_F(Renderer, TexturedAndUntexturedDrawsInOneFrameKeepTheirOwnColourAndTexture) {
+  // Textured and untextured materials go through different programs; in one
+  // frame, taken in turn, each must keep its own tint, texture and place.
+  engine->assets().SetTextures([](std::string_view name) {
+    ImageData img;
+    const bool red = name == "solid_red";
+    if (!red && name != "solid_white") return img;
+    img.width = img.height = 2;
+    img.rgba.assign(16, 255);
+    for (size_t i = 0; red && i < 16; i += 4) img.rgba[i + 1] = img.rgba[i + 2] = 0;
+    return img;
+  });
+  const struct {
+    float x;
+    const char* texture;
+    Vec4 tint;
+    Vec3 expected;
+  } cases[] = {
+      {-1.5f, "solid_red", Vec4(1), Vec3(255, 0, 0)},
+      {-0.5f, "", Vec4(0, 0, 1, 1), Vec3(0, 0, 255)},
+      {0.5f, "solid_white", Vec4(1, 1, 0, 1), Vec3(255, 255, 0)},
+      {1.5f, "", Vec4(0, 1, 0, 1), Vec3(0, 255, 0)},
+  };
+  for (const auto& c : cases) Add("Quad", meshes::QuadFront(), Vec3(c.x, 0, 0), Vec3(0.9f), c.tint)->material().texture = c.texture;
+  Draw();
+  for (const auto& c : cases) {
+    const int x = kW / 2 + static_cast<int>(c.x * 28.9f);
+    EXPECT_TRUE(Near(At(x, kH / 2), c.expected, 8)) << c.x << ": " << Str(At(x, kH / 2));
+  }
 }
 
 TEST_F(Renderer, EachDistinctMeshIsUploadedOnce) {
