@@ -26,7 +26,8 @@ std::string StuckWatch::Check(Engine& engine) {
 
   if (t.timeScale == 0) {
     if (zeroSince_ < 0) zeroSince_ = run;
-    if (run - zeroSince_ > limits_.timeScaleZero)
+    const double limit = Constansts::isGamePaused ? limits_.pausedTimeScaleZero : limits_.timeScaleZero;
+    if (run - zeroSince_ > limit)
       return "time scale 0 for " + Seconds(run - zeroSince_) + " in \"" + scene + "\"" +
              (Constansts::isGamePaused ? " (pause dialog open)" : " (not paused)");
   } else {

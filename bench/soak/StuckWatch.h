@@ -10,6 +10,11 @@ namespace flume::soak {
 
 struct Limits {
   double timeScaleZero = 60;   // run time (unscaled) at time scale 0
+  // The same with the pause dialog open. There the random player has about a dozen
+  // buttons, half of which (the options panel's steps, the sound) keep it in the
+  // dialog, and it taps one only every few seconds: a minute without a way out
+  // taken comes by chance about once in ten thousand pauses, ten minutes never.
+  double pausedTimeScaleZero = 600;
   double loadingScreen = 30;   // run time on one loading screen
   double riderStill = 3;       // game time of a riding rider that does not move
   double crashToGameOver = 10; // game time from a crash to the game over

@@ -11,12 +11,16 @@
 
 #ifdef FLUME_HAVE_DESKTOP
 #include "desktop/Desktop.h"
+#include "desktop/LaunchMarks.h"
 #endif
 #ifdef FLUME_HAVE_WEB
 #include "web/Web.h"
 #endif
 
 int main(int argc, char** argv) {
+#ifdef FLUME_HAVE_DESKTOP
+  flume::launch::Mark("main");
+#endif
   flume::AppOptions options;
   flume::ParseOutcome parsed = flume::ParseOptions(argc, argv, options, std::cout, std::cerr);
   if (!parsed.run) return parsed.exitCode;

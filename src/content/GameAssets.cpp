@@ -6,10 +6,14 @@
 #include "content/Textures.h"
 #include "platform/Assets.h"
 
+// The hash of the generators' code, made by the build (cmake/SourceHash.cmake).
+const char* FlumeContentVersion();
+
 namespace flume {
 
 void RegisterGameAssets() {
   AssetRegistry& assets = Assets::Registry();
+  assets.SetSourceVersion(FlumeContentVersion());
   assets.SetSprites(sprites::Generate);
   assets.SetTextures(textures::Generate);
   std::vector<std::string> clips;

@@ -11,4 +11,8 @@ void SetSoundOn(bool on) { Settings::SetInt(keys::kSfx, on ? 0 : 1); }
 int32_t StoredBest() { return Settings::GetInt(keys::kHighScore, 0); }
 void StoreBest(float score) { Settings::SetInt(keys::kHighScore, ScoreScript::Shown(score)); }
 
+int EnterFinishedRun(float score) {
+  return BestRuns::Enter(ScoreScript::Shown(score), Settings::GetInt(keys::kCharacter, 0));
+}
+
 }  // namespace flume

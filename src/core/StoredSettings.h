@@ -52,4 +52,8 @@ void SetSoundOn(bool on);
 int32_t StoredBest();
 void StoreBest(float score);
 
+// A run that has ended, entered on the device's board of best runs with the
+// score it was shown with and the rider picked; its place from 0, or -1.
+int EnterFinishedRun(float score);
+
 }  // namespace flume

@@ -3,15 +3,19 @@
 
 #include "desktop/Desktop.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "desktop/DesktopApp.h"
+#include "desktop/LaunchBench.h"
+#include "desktop/LaunchMarks.h"
 #include "desktop/RenderBench.h"
 #include "platform/Log.h"
 
 namespace flume {
 
 int RunDesktop(const AppOptions& options) {
+  if (options.benchLaunch && !launch::Timed()) return RunLaunchBench(options);
   if (options.benchRender) {
     DesktopWindow window;
     int exitCode = 0;
@@ -31,10 +35,12 @@ int RunDesktop(const AppOptions& options) {
   }
   try {
     while (app.Frame()) {
+      if (options.benchLaunch && app.reacted()) break;
     }
   } catch (const std::exception& e) {
     return app.Fail(e.what());
   }
+  if (options.benchLaunch) std::printf("%s\n", launch::ReportLine().c_str());
   return 0;
 }
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
+#include "desktop/LaunchMarks.h"
 #include "run/RunSession.h"
+#include "platform/AssetCache.h"
+#include "platform/UI.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -25,6 +29,7 @@ Engine& DesktopApp::engine() { return session_->engine(); }
 
 bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* message) {
   options_ = options;
+  timed_ = options.benchLaunch && launch::Timed();
   const bool follow = followDisplay_.value_or(options.mode == RunMode::Windowed);
   window_.FollowDisplay(follow);
   if (!window_.Open(options, exitCode, message)) return false;
@@ -37,7 +42,8 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   backends.desktopWindow = true;
   backends.displaySettings = follow;
   // Offscreen runs are for pictures and tests: their sound is recorded, not played.
-  if (!window_.offscreen() && audio_.Open()) backends.audio = &audio_;
+  // A window's audio device opens after the first frame (see Frame).
+  if (!window_.offscreen()) backends.audio = &audio_;
 
   SessionError error;
   session_ = StartSession(options, backends, "the run", &error);
@@ -46,10 +52,18 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
     *message = error.message;
     return false;
   }
+  launch::Mark("session");
   Engine& e = session_->engine();
+  // A player's window keeps what it paints for the next launch; pictures and
+  // tests run offscreen start from nothing unless told where to keep it.
+  const std::string& cache = options.assetCache;
+  e.assets().UseDiskCache(cache == "off"      ? std::string()
+                          : !cache.empty()    ? cache
+                          : window_.offscreen() ? std::string()
+                                                : DefaultAssetCacheDir());
   window_.AdoptDisplay(e.application());
   window_.ApplySettings(e.application());
-  audio_.Preload(e.assets());
+  window_.SetIcon(e.assets().Sprite("app_icon"));
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }
@@ -88,8 +102,29 @@ bool DesktopApp::Frame() {
                                                           static_cast<double>(kMaxFrameSeconds)));
     lastFrameAt_ = now;
   }
+  // A frame whose input finds a button to press is one in which a click is taken.
+  const bool clickable = timed_ && !reacted_ && AButtonTakesAClick();
   const bool more = session_->Step(dt);
   window_.Swap();
+  if (timed_ && (!drawnOne_ || clickable)) {
+    glFinish();  // drawn means on the screen, not queued
+    launch::Mark("first_frame");
+    if (clickable) {
+      launch::Mark("reacting");
+      reacted_ = true;
+    }
+  }
+  if (!drawnOne_) {
+    drawnOne_ = true;
+    std::string why;
+    if (!window_.FinishStartUp(&why)) throw std::runtime_error(why);
+    // Opening the device and making the sounds would hold the first picture back.
+    if (!window_.offscreen() && audio_.Open()) {
+      audio_.StartPreparing(engine.assets());
+      launch::Mark("audio");
+    }
+  }
+  audio_.Pump();
   window_.ApplySettings(engine.application());
   if (!more) return false;
 
@@ -100,6 +135,12 @@ bool DesktopApp::Frame() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
   return true;
+}
+
+bool DesktopApp::AButtonTakesAClick() {
+  for (Button* b : UI::ReachableButtons())
+    if (!UI::InFirstMoments(*b)) return true;
+  return false;
 }
 
 int DesktopApp::Fail(const std::string& what) { return FailSession(*session_, "the run", what); }

@@ -42,6 +42,8 @@ class DesktopApp {
   Session& session() { return *session_; }
   Engine& engine();
   Gamepads& gamepads() { return gamepads_; }
+  // A launch being timed: whether a frame has taken a click yet.
+  bool reacted() const { return reacted_; }
 
  private:
   AppOptions options_;
@@ -52,6 +54,10 @@ class DesktopApp {
   std::unique_ptr<Session> session_;
   double lastFrameAt_ = -1;  // seconds on SDL's performance counter
   double frameStartedAt_ = 0;
+  bool timed_ = false;
+  bool reacted_ = false;
+  bool drawnOne_ = false;
+  bool AButtonTakesAClick();
   std::optional<bool> followDisplay_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/GlUtil.h"
+#include "desktop/LaunchMarks.h"
 #include "desktop/WindowPlacement.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,6 +80,7 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
     return fail(1, std::string(noDisplay) + " [" + SDL_GetError() + "]");
   }
   sdlStarted_ = true;
+  launch::Mark("sdl");
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!offscreen_ && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return fail(1, noDisplay);
@@ -108,11 +110,14 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
                        " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(0);
+  launch::Mark("window");
 
   scene_ = std::make_unique<SceneRenderer>();
   ui_ = std::make_unique<UiRenderer>();
   std::string error;
-  if (!scene_->Init(&error) || !ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  // The 3D pass's shaders wait for FinishStartUp: the first screen is a menu.
+  if (!ui_->Init(&error)) return fail(1, "the renderer cannot start: " + error);
+  launch::Mark("renderers");
   // Pictures and tests want the same pixels every time: offscreen runs draw at
   // full scale unless told otherwise; the benchmark measures what a player gets.
   const bool fixedByDefault = offscreen_ && !options.benchRender;
@@ -120,6 +125,13 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   scaler_ = RenderScaleController(appliedScale_);
   capture_ = std::make_unique<PngCapture>(options.captureDir.empty() ? DefaultCaptureDir() : options.captureDir);
   return true;
+}
+
+bool DesktopWindow::FinishStartUp(std::string* error) {
+  if (scene_->ready()) return true;
+  if (scene_->Init(error)) return true;
+  *error = "the renderer cannot start: " + *error;
+  return false;
 }
 
 void DesktopWindow::DrawableSize(int* w, int* h) const { SDL_GL_GetDrawableSize(window_, w, h); }
@@ -195,7 +207,34 @@ void DesktopWindow::SetFullscreen(bool on) {
   appliedFullscreen_ = on;
   settling_ = kSettlingFrames;
   if (offscreen_) return;  // the offscreen driver has no screen to fill
-  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!on) {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Back to the size and place the window had; the window manager, if any,
+    // has put it there already and this changes nothing.
+    if (full && windowedW_ > 0) {
+      SDL_SetWindowSize(window_, windowedW_, windowedH_);
+      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    return;
+  }
+  if (!full) {
+    // Fullscreen is asked of the window manager. With none (a bare X
+    // server), nobody resizes the window, while SDL takes it to be as large
+    // as the display and the picture is drawn for that size: cropped to the
+    // window until the next resize. The window is therefore first moved and
+    // sized to the display itself, which the server does at once; a window
+    // manager then makes it fullscreen as usual.
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void DesktopWindow::AdoptDisplay(ApplicationState& app) {
@@ -236,6 +275,21 @@ void DesktopWindow::ReportDisplay(ApplicationState& app) {
   SDL_GetWindowSize(window_, &p.width, &p.height);
   p.positioned = true;
   app.window = p;
+}
+
+void DesktopWindow::SetIcon(const ImageData& icon) {
+  if (icon.empty() || icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+    return;
+  // SDL copies the pixels: the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Diagnostic(std::string("the window gets no icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void DesktopWindow::ApplySettings(const ApplicationState& app) {

@@ -42,6 +42,9 @@ class DesktopWindow {
   // Opens the window and GL; on failure returns false with the process exit
   // code and a message for the player (without the "flume: " prefix).
   bool Open(const AppOptions& options, int* exitCode, std::string* message);
+  // What the first frame can do without (the 3D pass's shaders), after it;
+  // false with a message when the driver refuses them.
+  bool FinishStartUp(std::string* error);
 
   SDL_Window* window() const { return window_; }
   bool offscreen() const { return offscreen_; }
@@ -53,6 +56,9 @@ class DesktopWindow {
   void Render(Engine& engine);
   void Swap();
   void ToggleFullscreen();
+  // The picture the desktop shows for the window (title bar, task switcher);
+  // an empty image leaves the system's.
+  void SetIcon(const ImageData& icon);
   // Once the session has read its settings: puts the window where the game
   // asks (a place off every display is not restored), shows it, and writes
   // back the render scale the window chose itself when the game left it open.
@@ -91,6 +97,8 @@ class DesktopWindow {
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;
+  // The windowed size and place to go back to from fullscreen.
+  int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;
   int appliedVSync_ = -100;
   int appliedSleep_ = -100;
   bool followDisplay_ = false;

@@ -26,8 +26,7 @@ struct FontAtlas::Face {
 namespace {
 
 #if FLUME_FONTCONFIG
-std::string Match(const char* pattern, bool wantBold) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+std::string Match(FcConfig* config, const char* pattern, bool wantBold) {
   if (!config) return {};
   std::string path;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
@@ -44,7 +43,6 @@ std::string Match(const char* pattern, bool wantBold) {
     FcPatternDestroy(font);
   }
   FcPatternDestroy(pat);
-  FcConfigDestroy(config);
   return path;
 }
 #endif
@@ -92,9 +90,13 @@ bool FontAtlas::Init(std::string* error, FontSource source) {
   };
 #if FLUME_FONTCONFIG
   if (source == FontSource::SystemThenEmbedded) {
-    regularPath_ = Match("DejaVu Sans:style=Book", false);
-    boldPath_ = Match("DejaVu Sans:style=Bold", true);
-    if (regularPath_.empty()) regularPath_ = Match("sans-serif", false);
+    // Loading the configuration and the font list is most of fontconfig's
+    // time at a launch: once for every match.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    regularPath_ = Match(config, "DejaVu Sans:style=Book", false);
+    boldPath_ = Match(config, "DejaVu Sans:style=Bold", true);
+    if (regularPath_.empty()) regularPath_ = Match(config, "sans-serif", false);
+    if (config) FcConfigDestroy(config);
     regular_ = open(regularPath_);
     bold_ = open(boldPath_);
   }

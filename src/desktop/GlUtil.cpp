@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/MipChain.h"
+
 namespace flume::gl {
 
 namespace {
@@ -81,7 +83,13 @@ GLuint UploadRgba(int width, int height, const unsigned char* rgba, bool mipmaps
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Made here rather than by glGenerateMipmap: see MipChain.h.
+    MipLevel level{width, height, std::move(flipped)};
+    for (GLint i = 1; level.width > 1 || level.height > 1; ++i) {
+      level = HalveRgba(level.rgba.data(), level.width, level.height);
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.rgba.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

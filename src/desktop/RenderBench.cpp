@@ -31,6 +31,10 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
+  if (std::string why; !window.FinishStartUp(&why)) {
+    Diagnostic(why);
+    return 1;
+  }
   AppOptions options = given;
   if (options.scene.empty()) options.scene = "Level";
   if (options.seconds <= 0 && options.frames == 0) options.seconds = kDefaultBenchSeconds;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
@@ -187,6 +188,7 @@ bool SceneRenderer::Init(std::string* error) {
   }
   const unsigned char white[4] = {255, 255, 255, 255};
   whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
+  ready_ = true;
   return true;
 }
 
@@ -292,6 +294,10 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   Clear(list.environment, width, height);
   stats.culled = list.culled;
   if (!list.hasCamera) return;  // nothing to see: the UI alone
+  if (!ready()) {
+    std::string error;
+    if (!Init(&error)) throw std::runtime_error("the renderer cannot start: " + error);
+  }
   if (++frames_ % 120 == 0) SweepMeshes();
 
   BeginMeshes(list);

@@ -36,9 +36,13 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   // Needs a current GL context; false with *error when the shaders fail.
+  // A screen with no camera (a menu) needs none of it: a front end may leave
+  // it until after its first frame; the first 3D frame calls it otherwise.
   bool Init(std::string* error);
+  bool ready() const { return ready_; }
   // Clears and draws the list's 3D scene into the bound framebuffer of the given size.
-  // Textures come from `assets`, made once each by name.
+  // Textures come from `assets`, made once each by name. Throws when the
+  // shaders it needs cannot be built.
   void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, RenderStats& stats);
 
  private:
@@ -68,6 +72,7 @@ class SceneRenderer {
   void UseMeshProgram(const MeshProgram& p);
 
   MeshProgram textured_, plain_;
+  bool ready_ = false;  // Init has built everything
   GLuint skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
   GLsizei skyIndexCount_ = 0;
   struct {

@@ -1,6 +1,11 @@
 #include "desktop/SdlAudio.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +21,7 @@ constexpr int kChannels = 32;
 }
 
 SdlAudio::~SdlAudio() {
+  StopPreparing();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
@@ -48,14 +54,102 @@ bool SdlAudio::Open() {
   return true;
 }
 
-void SdlAudio::Preload(const AssetRegistry& assets) {
-  if (!open_) return;
-  for (const std::string& clip : assets.SoundNames()) Chunk(assets, clip);
+void SdlAudio::StartPreparing(const AssetRegistry& assets) {
+  if (!open_ || prep_) return;
+  prep_ = std::make_shared<Preparation>();
+  prepAssets_ = std::make_unique<AssetRegistry>(assets);
+  for (const std::string& clip : assets.SoundNames())
+    if (!chunks_.count(clip)) prep_->queue.push_back(clip);
+#ifndef __EMSCRIPTEN__
+  worker_ = std::thread([prep = prep_, source = prepAssets_.get(), rate = rate_] {
+    // Behind the frames: where there is one core, the game's frames come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    std::unique_lock lock(prep->mutex);
+    while (!prep->stop && !prep->queue.empty()) {
+      const std::string clip = prep->queue.front();
+      prep->queue.pop_front();
+      prep->making = clip;
+      lock.unlock();
+      std::vector<float> samples = source->Sound(clip, rate);
+      lock.lock();
+      prep->made[clip] = std::move(samples);
+      prep->making.clear();
+      prep->madeOne.notify_all();
+    }
+  });
+#endif
 }
 
-Mix_Chunk* SdlAudio::Chunk(const AssetRegistry& assets, const std::string& clip) {
+void SdlAudio::StopPreparing() {
+  if (prep_) {
+    std::lock_guard lock(prep_->mutex);
+    prep_->stop = true;
+    prep_->queue.clear();
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+void SdlAudio::Pump() {
+#ifdef __EMSCRIPTEN__
+  // No threads in the page: one clip a frame.
+  if (prep_ && !prep_->queue.empty()) {
+    const std::string clip = prep_->queue.front();
+    prep_->queue.pop_front();
+    prep_->made[clip] = prepAssets_->Sound(clip, rate_);
+  }
+#endif
+  if (!open_) return;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    AudioSource& source = *it->first;
+    const std::string clip = it->second.clip;
+    Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip, false);
+    if (!chunk && !chunks_.count(clip)) {  // still being made
+      ++it;
+      continue;
+    }
+    const bool paused = it->second.paused;
+    it = waiting_.erase(it);
+    if (chunk) Start(source, chunk, paused);
+  }
+}
+
+std::optional<std::vector<float>> SdlAudio::TakeMade(const std::string& clip, bool wait, bool* pending) {
+  *pending = false;
+  if (!prep_) return std::nullopt;
+  std::unique_lock lock(prep_->mutex);
+  for (;;) {
+    if (auto it = prep_->made.find(clip); it != prep_->made.end()) {
+      std::vector<float> samples = std::move(it->second);
+      prep_->made.erase(it);
+      return samples;
+    }
+    if (prep_->making == clip) {
+      *pending = true;
+      if (!wait) return std::nullopt;
+      prep_->madeOne.wait(lock);
+      continue;
+    }
+    auto queued = std::find(prep_->queue.begin(), prep_->queue.end(), clip);
+    if (queued == prep_->queue.end()) return std::nullopt;
+    if (!wait) {
+      *pending = true;
+      return std::nullopt;
+    }
+    prep_->queue.erase(queued);  // wanted now: made by the caller instead
+    return std::nullopt;
+  }
+}
+
+Mix_Chunk* SdlAudio::Chunk(const AssetRegistry& assets, const std::string& clip, bool wait) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
-  std::vector<float> mono = assets.Sound(clip, rate_);
+  bool pending = false;
+  std::optional<std::vector<float>> mono = TakeMade(clip, wait, &pending);
+  if (!mono && pending) return nullptr;
+  if (!mono) mono = assets.Sound(clip, rate_);
+  return MakeChunk(clip, *mono);
+}
+
+Mix_Chunk* SdlAudio::MakeChunk(const std::string& clip, const std::vector<float>& mono) {
   if (mono.empty()) {
     if (!warnedUnknown_) Diagnostic("unknown sound clip \"" + clip + "\"; it stays silent");
     warnedUnknown_ = true;
@@ -79,6 +173,16 @@ Mix_Chunk* SdlAudio::Chunk(const AssetRegistry& assets, const std::string& clip)
   buffers_.push_back(std::move(buf));
   chunks_[clip] = chunk;
   return chunk;
+}
+
+void SdlAudio::Start(AudioSource& source, Mix_Chunk* chunk, bool pausedBySource) {
+  const int c = ChannelFor(source);
+  if (c < 0) return;
+  Mix_HaltChannel(c);
+  SetChannelVolume(c, source.volume, source.group);
+  Mix_PlayChannel(c, chunk, source.loop ? -1 : 0);
+  sourcePaused_[c] = pausedBySource;
+  if (paused_ || pausedBySource) Mix_Pause(c);
 }
 
 void SdlAudio::SetChannelVolume(int channel, float volume, AudioGroup group) {
@@ -120,17 +224,27 @@ int SdlAudio::ChannelFor(AudioSource& source) {
 }
 
 void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& clip) {
-  if (!open_) return;
+  // A looping source still waiting for its clip or the device.
+  if (auto w = waiting_.find(&source); w != waiting_.end()) {
+    if (op == SoundOp::Play || op == SoundOp::Stop) waiting_.erase(w);
+    else if (op == SoundOp::Pause) w->second.paused = true;
+    else if (op == SoundOp::UnPause) w->second.paused = false;
+  }
+  if (!open_) {
+    if (op == SoundOp::Play && source.loop) waiting_[&source] = {clip};
+    return;
+  }
   switch (op) {
     case SoundOp::Play: {
-      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip);
+      // A looping clip (a tune) is not worth a stall: it starts when it is made.
+      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip, /*wait=*/!source.loop);
+      if (!chunk && !chunks_.count(clip)) {
+        waiting_[&source] = {clip};
+        return;
+      }
       const int c = ChannelFor(source);
       if (!chunk || c < 0) return;
-      Mix_HaltChannel(c);
-      SetChannelVolume(c, source.volume, source.group);
-      Mix_PlayChannel(c, chunk, source.loop ? -1 : 0);
-      sourcePaused_[c] = false;
-      if (paused_) Mix_Pause(c);
+      Start(source, chunk, false);
       break;
     }
     case SoundOp::Stop:
@@ -153,7 +267,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
         SetChannelVolume(it->second, source.volume, source.group);
       break;
     case SoundOp::PlayOneShot: {
-      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip);
+      Mix_Chunk* chunk = Chunk(source.gameObject().engine().assets(), clip, /*wait=*/true);
       if (!chunk || paused_) return;  // the global pause holds one-shots too
       // Any channel that nobody holds and that is free.
       for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c) {
@@ -168,6 +282,7 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
 }
 
 void SdlAudio::OnSourceDestroyed(AudioSource& source) {
+  waiting_.erase(&source);
   auto it = sourceChannels_.find(&source);
   if (it == sourceChannels_.end()) return;
   if (open_) Mix_HaltChannel(it->second);

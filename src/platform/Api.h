@@ -1,7 +1,7 @@
 #pragma once
 // The game's door to the engine: the components (objects, scripts, UI,
 // rendering, audio, physics, movers, animators, tweens) and the script-facing
-// calls (Time, Input, Objects, Scenes, Templates, Settings, Random, Debug,
+// calls (Time, Input, Objects, Scenes, Templates, Settings, BestRuns, Random, Debug,
 // Application, Audio, Tween, UI, RenderSettings, ScreenCapture). Game code
 // includes this, never platform/Engine.h, which is the engine's own and the
 // front ends'.
@@ -9,6 +9,7 @@
 #include "platform/Animator.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
+#include "platform/BestRuns.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"

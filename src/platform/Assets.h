@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace flume {
+
+class AssetDiskCache;
 
 // An RGBA image, rows from the top, 4 bytes a pixel, straight alpha.
 struct ImageData {
@@ -39,6 +42,13 @@ class AssetRegistry {
   // `names` are the clips worth making ahead of a run.
   void SetSounds(std::vector<std::string> names, SoundSource source);
   void SetClipLength(const std::string& clip, double seconds) { clipLengths_[clip] = seconds; }
+  // What the registered sources make depends on this alone (with the name and
+  // rate asked for): the hash of their code. Without it nothing is cached.
+  void SetSourceVersion(std::string version) { sourceVersion_ = std::move(version); }
+  // Keeps what the sources make in `dir` between launches (AssetCache.h);
+  // empty: in memory of the renderers alone, as before.
+  void UseDiskCache(const std::string& dir);
+  const AssetDiskCache* diskCache() const { return cache_.get(); }
 
   ImageData Sprite(std::string_view name) const;
   ImageData Texture(std::string_view name) const;
@@ -54,6 +64,9 @@ class AssetRegistry {
   SoundSource sounds_;
   std::vector<std::string> soundNames_;
   std::map<std::string, double, std::less<>> clipLengths_;
+  std::string sourceVersion_;
+  std::shared_ptr<const AssetDiskCache> cache_;
+  ImageData Image(const ImageSource& source, std::string_view kind, std::string_view name) const;
 };
 
 namespace Assets {

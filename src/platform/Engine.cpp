@@ -22,6 +22,7 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       settings_(std::make_unique<SettingsStore>(config_.settingsPath, config_.settingKeys)),
+      bestRuns_(std::make_unique<BestRunsStore>(config_.bestRunsPath)),
       random_(config_.seed),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenEngine>()) {
@@ -320,7 +321,10 @@ void Engine::DestroyComponentNow(Component* c) {
     c->enabledNotified_ = false;
     Guard(*c, "OnDisable", [&] { c->OnDisable(); });
   }
-  if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+  if (c->awoken_ && !c->destroyNotified_) {
+    c->destroyNotified_ = true;
+    Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+  }
   if (auto* s = dynamic_cast<Script*>(c)) {
     if (s->inUpdateList_) LeaveUpdateList(*s);
     startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
@@ -332,38 +336,61 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* obj) {
   if (!objects_.count(obj)) return;
-  // Callbacks first, parent before children, while the tree is still whole.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{obj};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    order.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-  }
-  for (GameObject* o : order) {
-    for (auto& c : o->components_) {
-      if (c->enabledNotified_) {
-        c->enabledNotified_ = false;
-        Guard(*c, "OnDisable", [&] { c->OnDisable(); });
-      }
-      if (c->awoken_ && !c->destroyRequested_) {
+  // The tree, parent before children.
+  auto walk = [obj] {
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{obj};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      order.push_back(o);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return order;
+  };
+  // Callbacks first, while the tree is still whole. They may add to it (an
+  // object created or moved under a dying one, a component added to one) but
+  // cannot take a dying object out of it nor switch one on again, so go over
+  // it again until a pass finds nothing left to do: whatever the tree holds in
+  // the end has had its callbacks, and goes with it.
+  for (bool more = true; more;) {
+    more = false;
+    const std::vector<GameObject*> tree = walk();
+    for (GameObject* o : tree) {
+      o->dying_ = true;
+      o->destroyRequested_ = true;
+    }
+    for (GameObject* o : tree) {
+      // By index: a callback may add a component to its own object.
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->destroyRequested_ && !c->enabledNotified_ && (c->destroyNotified_ || !c->awoken_)) continue;
+        more = true;
+        if (c->enabledNotified_) {
+          c->enabledNotified_ = false;
+          Guard(*c, "OnDisable", [&] { c->OnDisable(); });
+        }
         c->destroyRequested_ = true;
-        Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-      }
-      c->destroyRequested_ = true;
-      if (auto* s = dynamic_cast<Script*>(c.get())) {
-        s->StopAllSequences();
-        if (s->inUpdateList_) LeaveUpdateList(*s);
-        startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+        // Once, also for a component whose own destroy was asked for and is
+        // still queued: engine components unregister here.
+        if (c->awoken_ && !c->destroyNotified_) {
+          c->destroyNotified_ = true;
+          Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+        if (auto* s = dynamic_cast<Script*>(c)) {
+          s->StopAllSequences();
+          if (s->inUpdateList_) LeaveUpdateList(*s);
+          startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+        }
       }
     }
   }
   // Unlink and free.
+  const std::vector<GameObject*> order = walk();
   auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
-  pendingBirth_.erase(std::remove(pendingBirth_.begin(), pendingBirth_.end(), obj),
-                      pendingBirth_.end());
+  if (!pendingBirth_.empty())
+    std::erase_if(pendingBirth_, [](const GameObject* o) { return o->dying_; });
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
     o->components_.clear();
@@ -446,8 +473,12 @@ void Engine::SendMessage(GameObject* obj, std::string_view name, const std::stri
 void Engine::StartSequence(Script& owner, std::shared_ptr<SequenceState> s) {
   if (!s || !s->handle) return;
   s->owner = &owner;
-  if (!owner.gameObject().activeInHierarchy() || owner.gameObject().destroyRequested()) {
-    Diagnostic(owner.TypeName() + ": cannot start a timed sequence on an inactive object \"" +
+  // A script on its way out (from its OnDisable or OnDestroy, say) would
+  // leave the sequence running after it is freed.
+  const bool going = owner.gameObject().destroyRequested() || owner.destroyRequested_;
+  if (going || !owner.gameObject().activeInHierarchy()) {
+    Diagnostic(owner.TypeName() + ": cannot start a timed sequence on " +
+               (going ? "a script being destroyed" : "an inactive object") + " \"" +
                owner.gameObject().name() + "\"");
     s->handle.destroy();
     s->handle = nullptr;

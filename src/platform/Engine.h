@@ -20,6 +20,7 @@
 #include "platform/Animator.h"
 #include "platform/Application.h"
 #include "platform/Assets.h"
+#include "platform/BestRuns.h"
 #include "platform/Audio.h"
 #include "platform/FocusNavigation.h"
 #include "platform/GameObject.h"
@@ -46,6 +47,7 @@ struct EngineConfig {
   uint64_t seed = 0;
   std::string settingsPath;  // empty: settings live in memory only
   std::vector<std::string> settingKeys;  // the keys the game uses, kept from any file
+  std::string bestRunsPath;  // empty: the best runs live in memory only
   AudioBackend* audio = nullptr;
   CaptureBackend* capture = nullptr;
   TraceSink* trace = nullptr;
@@ -78,6 +80,7 @@ class Engine {
   TimeState& time() { return time_; }
   const InputFrame& input() const { return input_; }
   SettingsStore& settings() { return *settings_; }
+  BestRunsStore& bestRuns() { return *bestRuns_; }
   RandomGenerator& random() { return random_; }
   PhysicsWorld& physics() { return *physics_; }
   TweenEngine& tweens() { return *tweens_; }
@@ -204,6 +207,7 @@ class Engine {
   TimeState time_;
   InputFrame input_;
   std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<BestRunsStore> bestRuns_;
   RandomGenerator random_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<TweenEngine> tweens_;

@@ -210,6 +210,10 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
+  if (dying_) {  // a destroy callback cannot save an object of the tree going
+    Diagnostic("\"" + name_ + "\" is being destroyed; it stays where it is");
+    return;
+  }
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   const Vec3 wpos = transform_.position();

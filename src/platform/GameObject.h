@@ -150,6 +150,7 @@ class Component : public Object {
   bool awoken_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyRequested_ = false;
+  bool destroyNotified_ = false;  // OnDestroy ran
 };
 
 class GameObject : public Object {
@@ -238,6 +239,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = false;
   bool born_ = false;  // the engine has taken it into the live scene
   bool destroyRequested_ = false;
+  bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
   uint64_t serial_ = 0;  // creation order, for stable lookups
 };

@@ -210,6 +210,16 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& out,
   app.add_flag("--bench-render", out.benchRender, "Measure the renderer (offscreen)");
   app.add_option("--bench-csv", out.benchCsvPath, "Write --bench-render's per-frame figures here as CSV")
       ->type_name("FILE");
+  app.add_flag("--bench-launch", out.benchLaunch,
+               "Time the start-up phases over several launches, with a cold and a warm asset cache");
+  app.add_option("--bench-runs", out.benchRuns, "Launches per series of --bench-launch")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  app.add_option("--asset-cache", out.assetCache,
+                 "Keep painted sprites, textures and sounds between launches in DIR, or off (default: "
+                 "$XDG_CACHE_HOME/flume/assets in a window, none otherwise)")
+      ->type_name("DIR|off");
   std::string renderScale = "auto";
   app.add_option("--render-scale", renderScale,
                  "Resolution of the 3D view against the window's: auto, or fixed from 0.5 to 1 (wins over the "

@@ -32,6 +32,12 @@ struct AppOptions {
   // Passed on to the front ends and stand-ins.
   bool benchRender = false;
   std::string benchCsvPath;      // --bench-render's per-frame figures; empty: none
+  bool benchLaunch = false;      // time the start-up phases over several launches
+  int benchRuns = 5;             // launches per series of --bench-launch
+  // Where painted sprites, textures and synthesised sounds are kept between
+  // launches: empty lets the front end choose (a window keeps them under
+  // $XDG_CACHE_HOME/flume/assets, other runs keep none), "off" keeps none.
+  std::string assetCache;
   // Scale of the 3D pass's resolution against the window's (the UI is always
   // drawn at full resolution): 0 lets the front end choose (adaptive where
   // frames run long), otherwise fixed, in [kMinRenderScale, 1].

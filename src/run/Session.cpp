@@ -61,6 +61,7 @@ std::unique_ptr<Session> Session::Create(const AppOptions& options, SessionBacke
   config.seed = s->seed_;
   config.settingsPath = options.settingsPath;
   config.settingKeys = AppSettingKeys();
+  config.bestRunsPath = best_runs::PathBeside(options.settingsPath);
   config.audio = backends.audio;
   config.capture = backends.capture;
   config.trace = s->trace_.get();

@@ -9,6 +9,7 @@
 #include "ads/GameOver.h"
 #include "core/GameManagerScript.h"
 #include "core/ScoreScript.h"
+#include "platform/Android.h"
 #include "platform/Api.h"
 #include "scenes/OptionsPanel.h"
 #include "ui/LevelFailScript.h"
@@ -276,7 +277,8 @@ LevelDialogs BuildLevelDialogs(GameObject* hudCanvas) {
   BuildOptionsButton(out.pauseDialog->FindChild("Panel"), out.optionsDialog, Vec2(0, -495), Vec2(520, 100), 50);
 
   out.watchVideo->levelFailedDialog = out.levelFailedDialog;
-  out.levelFail->rateDialog = out.rateDialog;
+  // Rating goes to the phone's store: without a phone side no prompt asks for it.
+  if (Android::backend()) out.levelFail->rateDialog = out.rateDialog;
   // Whichever way the prompt closes, the level-failed panel comes back with
   // its buttons; after rating it would otherwise stay hidden with no way out.
   for (const char* name : {"Panel/Rate", "Panel/NotNow"})

@@ -26,6 +26,7 @@
 #include "ui/MainMenuScript.h"
 #include "ui/RateScript.h"
 #include "ui/RotateScript.h"
+#include "ui/ScoresBoardScript.h"
 #include "ui/TextureAnimScript.h"
 #include "platform/PortableMath.h"
 
@@ -212,6 +213,38 @@ GameObject* BuildExitDialog(GameObject* canvas) {
   return d.root;
 }
 
+// The board of the best runs kept on this device, for a device without an
+// online leaderboard: place, score, rider and day of each, best first.
+GameObject* BuildScoresDialog(GameObject* canvas) {
+  DialogParts d = RateDialogShell("ScoresDialog", canvas, Vec2(940, 1500));
+  Label("Title", d.panel, "BEST RUNS", Vec2(0, 630), 80, kGold, 880);
+  // Columns: place, score, rider, day.
+  constexpr std::array<float, 4> x{-370, -205, 25, 280};
+  constexpr std::array<float, 4> w{90, 240, 260, 290};
+  constexpr std::array<const char*, 4> column{"Rank", "Score", "Rider", "Date"};
+  constexpr std::array<const char*, 4> heading{"#", "SCORE", "RIDER", "DATE"};
+  for (size_t c = 0; c < 4; ++c)
+    Label(std::string("Heading") + column[c], d.panel, heading[c], Vec2(x[c], 520), 34, kCaption, w[c]);
+  auto* board = d.root->AddComponent<ScoresBoardScript>();
+  for (size_t i = 0; i < best_runs::kKept; ++i) {
+    const float y = 430 - 80.0f * static_cast<float>(i);
+    GameObject* row = kit::UIElement("Row" + std::to_string(i + 1), d.panel, Vec2(0, y), Vec2(900, 76));
+    if (i % 2 == 0) kit::AddImage(row, "white", Vec4(1, 1, 1, 0.08f));
+    for (size_t c = 0; c < 4; ++c)
+      Label(column[c], row, "", Vec2(x[c], 0), c == 3 ? 40 : 44, c == 1 ? kGold : Vec4(1), w[c]);
+    board->rows.push_back(Ref<GameObject>(row));
+  }
+  board->empty = &Label("Empty", d.panel, "No runs yet: ride to set the first!", Vec2(0, 150), 46, kCaption, 860)
+                      ->gameObject();
+  for (int i = 0; i < riders::kCount; ++i) board->riderNames.emplace_back(riders::DisplayName(i));
+  Button* back = TextButton("Back", d.panel, Vec2(0, -600), Vec2(560, 130), "button_blue", "BACK");
+  back->role = ButtonRole::Back;
+  back->focusFirst = true;
+  Bind(back, d.rate, &RateScript::NotNowClicked);
+  d.root->SetActive(false);
+  return d.root;
+}
+
 // A bar that fills over `seconds` from the scene's load, with a percentage.
 void LoadingBar(GameObject* parent, Vec2 pos, float width, float seconds) {
   GameObject* bar = kit::UIImage("LoadingBar", parent, pos, Vec2(width + 24, 64), "loading_bar");
@@ -318,8 +351,13 @@ void BuildMainMenu() {
   BuildOppoMoreGamesButton(buttons, Vec2(400, -790));  // shown on the OPPO store only
   // These open pages of the phone's store and network; without a phone side
   // they would lead nowhere, so they show greyed out and take no press.
-  if (!Android::backend())
-    for (Button* b : {like, more, board, privacy}) UI::MarkUnavailable(*b);
+  // Rate Us opens a prompt to rate the game in the phone's store. Scores
+  // opens the board of the runs kept on this device instead.
+  if (!Android::backend()) {
+    for (Button* b : {like, more, privacy, rateUs}) UI::MarkUnavailable(*b);
+    menu->scoresDialog = BuildScoresDialog(canvas);
+    BindActivate(board, menu->scoresDialog.get());
+  }
 }
 
 // ---- "LoadingScene" ----
@@ -383,6 +421,8 @@ void BuildSelection() {
   rateDialogRoot = BuildRateDialog(canvas);
   select->rateDialog = rateDialogRoot;
   BindActivate(rate, rateDialogRoot);
+  // Its prompt rates the game in the phone's store.
+  if (!Android::backend()) UI::MarkUnavailable(*rate);
 }
 
 // ---- "Garage" ----

@@ -66,6 +66,7 @@ void LevelFailScript::Start() {
   } else if (highScoreText && scoreScript && scoreScript->highScoreText) {
     highScoreText->text = scoreScript->highScoreText->text;
   }
+  EnterFinishedRun(score);
 
   const int32_t runCoins = gameCoinsText ? ParseCount(gameCoinsText->text) : 0;
   if (Wired(coinsText, *this, "coinsText")) coinsText->text = std::to_string(runCoins);
@@ -83,7 +84,8 @@ void LevelFailScript::Start() {
   ++Constansts::gamePlayAdCount;
   // Not gated by the sound switch: with sound off the global audio pause keeps it silent.
   PlayOwnSound();
-  if (Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
+  // No prompt wired, none to hide this dialog for.
+  if (rateDialog && Settings::GetInt(keys::kDidRate, 0) == 0 && Constansts::gameOverCount % 3 == 0)
     StartSequence(ShowRateDialog());
   ++Constansts::gameOverCount;
   if (adsManager) {

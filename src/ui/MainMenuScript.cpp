@@ -51,6 +51,7 @@ void MainMenuScript::Update() {
   if (!Input::GetKeyDown("escape")) return;
   if (Time::timeSinceLevelLoad() <= kBackKeyGuardSeconds) return;
   if (rateDialog && rateDialog->activeSelf()) return;
+  if (scoresDialog && scoresDialog->activeSelf()) return;  // the key closes the board
   if (OptionsScript::IsOpen(optionsDialog.get())) return;
   if (exitDialog) exitDialog->SetActive(true);
   if (adsManager) adsManager->ShowChartboost();

@@ -22,6 +22,7 @@ class MainMenuScript : public Script {
   Sprite sfxDisabled;
   Ref<GameObject> rateDialog;
   Ref<GameObject> exitDialog;   // inactive until the back key opens it
+  Ref<GameObject> scoresDialog; // the board of best runs, where Scores opens one
   Ref<GameObject> optionsDialog;  // the back key closes it, not the menu
   Ref<AudioSource> buttonSound; // click sound
   int32_t buttonNumClicked = 0;

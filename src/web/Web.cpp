@@ -69,7 +69,7 @@ class WebApp {
     session_ = Session::Create(options_, backends_, &sessionError);
     if (!session_) return Fail(sessionError.message);
     Engine& engine = session_->engine();
-    audio_.Preload(engine.assets());
+    audio_.StartPreparing(engine.assets());
     engine.onRender = [this, &engine] { window_.Render(engine); };
     if (auto* t = session_->trace()) t->Emit("web", {{"renderer", window_.rendererName()}});
     saved_ = engine.settings().values();
@@ -105,6 +105,7 @@ class WebApp {
     if (engine.frame() == 0 || left) dt = 1.0 / 60.0;
     const bool first = engine.frame() == 0;
     const bool more = session_->Step(static_cast<float>(dt));
+    audio_.Pump();
     web::ReportFrame(web::Now() - now);
     // The boot screen is on the canvas now.
     if (first) web::SetStatus("running", "");

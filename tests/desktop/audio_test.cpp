@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "content/GameAssets.h"
@@ -44,11 +46,12 @@ std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioS
     c.audio = &audio;
     Engine engine(c);
     if (withGameSounds) RegisterGameAssets();
-    audio.Preload(engine.assets());
+    // Nothing made ahead: every clip is made when it is first played.
     auto* source = Objects::Create("Speaker")->AddComponent<AudioSource>();
     play(engine, *source);
     for (int i = 0; i < 20; ++i) {
       engine.Frame(1.0f / 60);
+      audio.Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(15));  // let the device pull samples
     }
   }
@@ -93,6 +96,52 @@ TEST(SdlAudio, TheGlobalPauseHoldsEverySound) {
     s.PlayOneShot("crash");
   });
   EXPECT_LT(Peak(bytes), 8);
+  fs::remove_all(dir);
+}
+
+// A tune asked for before the device is open, and made slowly in the
+// background: silence until it is made, then it plays without being asked again.
+TEST(SdlAudio, ALoopingSourceStartsOnceTheDeviceIsOpenAndItsClipIsMade) {
+  const fs::path dir = flume::testing::TempDir("audio-late");
+  const fs::path file = dir / "out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  std::promise<void> made;
+  std::shared_future<void> madeNow = made.get_future().share();
+  int quietPeak = -1;
+  {
+    SdlAudio audio;
+    EngineConfig c;
+    c.audio = &audio;
+    Engine engine(c);
+    engine.assets().SetSounds({"tune"}, [madeNow](std::string_view, int rate) {
+      madeNow.wait();
+      std::vector<float> s(static_cast<size_t>(rate));
+      for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * static_cast<float>(std::sin(i * 0.05));
+      return s;
+    });
+    auto* source = Objects::Create("Speaker")->AddComponent<AudioSource>();
+    source->clip = "tune";
+    source->loop = true;
+    source->Play();  // no device yet
+    ASSERT_TRUE(audio.Open());
+    audio.StartPreparing(engine.assets());
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        engine.Frame(1.0f / 60);
+        audio.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      }
+    };
+    frames(10);
+    quietPeak = Peak(flume::testing::Slurp(file));
+    made.set_value();
+    frames(20);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_LT(quietPeak, 8);
+  EXPECT_GT(Peak(flume::testing::Slurp(file)), 1000);
   fs::remove_all(dir);
 }
 

@@ -290,7 +290,8 @@ TEST_F(DesktopAppTest, AGamepadPluggedInWalksTheMenusAndRides) {
   Run(0.1);
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
   Run(0.1);
-  EXPECT_EQ(Focused(), "RateUs");  // Like leads nowhere without a phone side: skipped
+  // Like and Rate Us lead nowhere without a phone side: skipped, on to the next row's Scores.
+  EXPECT_EQ(Focused(), "Leaderboard");
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
   Run(0.1);
   press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);

@@ -25,6 +25,7 @@
 
 // Last: Xlib's macros (None, True, False, Bool) would reach into the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -150,6 +151,27 @@ class WindowedSmoke : public ::testing::Test {
     XFlush(x_);
   }
 
+  // The game's window, found by its title once it shows (it opens hidden
+  // until it is placed); 0 when none shows within a minute.
+  Window FindGameWindow() {
+    std::string id;
+    WaitFor(60, [&] {
+      const auto out = dir_ / "window.txt";
+      std::system(("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
+      id = Slurp(out);
+      return !id.empty();
+    });
+    return id.empty() ? 0 : std::stoul(id.substr(0, id.find('\n')));
+  }
+  // Where the window is on the screen and how large.
+  XWindowAttributes Geometry(Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x_, w, &a);
+    Window child = 0;
+    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &a.x, &a.y, &child);
+    return a;
+  }
+
   fs::path dir_;
   std::string display_;
   Display* x_ = nullptr;
@@ -167,17 +189,10 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
                                trace.string(), "--seed", "3", "--script", (dir_ / "probe.txt").string()},
       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
 
-  // The window, found by its title once it shows (it opens hidden until it is placed), gets
-  // the focus the way a window manager would give it.
-  std::string id;
-  ASSERT_TRUE(WaitFor(60, [&] {
-    const auto out = dir_ / "window.txt";
-    std::system(("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Flume$' > '" + out.string() + "' 2>/dev/null").c_str());
-    id = Slurp(out);
-    return !id.empty();
-  })) << "no window";
-  id = id.substr(0, id.find('\n'));
-  const Window window = std::stoul(id);
+  // The window gets the focus the way a window manager would give it.
+  const Window window = FindGameWindow();
+  ASSERT_NE(window, 0u) << "no window";
+  const std::string id = std::to_string(window);
   ASSERT_EQ(Xdotool("windowfocus --sync " + id), 0);
 
   // A click on the sound button (canvas 300, -560 in the 540 x 960 window) turns sound off.
@@ -239,6 +254,81 @@ TEST_F(WindowedSmoke, ClickKeysFocusLossAndTheCloseButton) {
   EXPECT_EQ(stored.value("WindowY", -1), 41);
   EXPECT_EQ(stored.value("WindowWidth", -1), 500);
   EXPECT_EQ(stored.value("WindowHeight", -1), 900);
+}
+
+// The window shows the game's icon, and F11 on a bare X server (no window
+// manager to carry out a fullscreen request) still fills the screen with the
+// whole picture, then gives the window back its size and place.
+TEST_F(WindowedSmoke, IconAndFullscreenWithoutAWindowManager) {
+  const fs::path settings = dir_ / "settings.json", trace = dir_ / "trace.jsonl";
+  WriteFile(settings, R"({"Help": 1})");
+  WriteFile(dir_ / "probe.txt", "at 1.5 dump\n");
+  game_ = std::make_unique<Child>(
+      std::vector<std::string>{FLUME_BINARY, "--scene", "MainMenu", "--settings", settings.string(), "--trace",
+                               trace.string(), "--script", (dir_ / "probe.txt").string()},
+      std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"});
+  const Window window = FindGameWindow();
+  ASSERT_NE(window, 0u) << "no window";
+
+  // _NET_WM_ICON: width, height, then ARGB pixels, one to a long.
+  const Atom iconAtom = XInternAtom(x_, "_NET_WM_ICON", False);
+  std::vector<unsigned long> icon;
+  EXPECT_TRUE(WaitFor(30, [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, window, iconAtom, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success && data) {
+      if (format == 32) icon.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+      XFree(data);
+    }
+    return !icon.empty();
+  })) << "the window has no icon";
+  if (!icon.empty()) {
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon[0], 256u);
+    EXPECT_EQ(icon[1], 256u);
+    ASSERT_EQ(icon.size(), 2 + icon[0] * icon[1]);
+    const unsigned long centre = icon[2 + 128 * 256 + 128];
+    EXPECT_EQ(centre >> 24 & 0xff, 0xffu) << "the icon's middle is opaque";
+    EXPECT_EQ(icon[2] >> 24 & 0xff, 0u) << "its rounded corner is clear";
+  }
+
+  const XWindowAttributes before = Geometry(window);
+  ASSERT_EQ(before.width, 540);
+  const int screenW = DisplayWidth(x_, DefaultScreen(x_)), screenH = DisplayHeight(x_, DefaultScreen(x_));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(window)), 0);
+  ASSERT_TRUE(WaitFor(90, [&] {
+    return Traced(trace, [](const nlohmann::json& j) { return j.value("event", "") == "state"; });
+  })) << "the menu does not run";
+  Xdotool("key F11");
+  ASSERT_TRUE(WaitFor(20, [&] {
+    const XWindowAttributes a = Geometry(window);
+    return a.width == screenW && a.height == screenH && a.x == 0 && a.y == 0;
+  })) << "F11 did not fill the screen";
+  // The picture is drawn for the window's new size: nothing of the screen is
+  // left black, the edges included (a picture drawn for another size than the
+  // window's leaves a band or is cut off).
+  auto blackAt = [&](int x, int y) {
+    XImage* img = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return true;
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return (p & 0xffffff) == 0;
+  };
+  EXPECT_TRUE(WaitFor(20, [&] {
+    for (int x : {2, screenW / 2, screenW - 3})
+      for (int y : {2, screenH / 2, screenH - 3})
+        if (blackAt(x, y)) return false;
+    return true;
+  })) << "part of the fullscreen picture is missing";
+
+  Xdotool("key F11");
+  EXPECT_TRUE(WaitFor(20, [&] {
+    const XWindowAttributes a = Geometry(window);
+    return a.width == before.width && a.height == before.height && a.x == before.x && a.y == before.y;
+  })) << "leaving fullscreen did not give the window back its size and place";
 }
 
 }  // namespace

@@ -6,9 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/Android.h"
 #include "platform/Engine.h"
 
 namespace flume::testing {
+
+// A phone side that is there and answers nothing: what the game builds and
+// shows on a phone (a phone-only button live, the rate prompt) without a
+// stand-in's own behaviour.
+class SilentPhoneSide : public AndroidBackend {
+ public:
+  JavaHandle FindClass(const std::string&) override { return 1; }
+  JavaHandle GetStaticObject(JavaHandle, const std::string&) override { return 2; }
+  void Call(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
+  void CallStatic(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
+  void Release(JavaHandle) noexcept override {}
+};
 
 struct RecordingTrace : TraceSink {
   std::vector<std::pair<std::string, nlohmann::json>> events;

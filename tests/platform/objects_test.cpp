@@ -288,3 +288,52 @@ TEST_F(Objects_, WhatATriggerCallbackMakesStartsBeforeThatFramesUpdatesAndIsNeve
   EXPECT_EQ(log, (std::vector<std::string>{"trigger", "spawned:start", "body:update", "spawned:update",
                                            "render"}));
 }
+
+namespace {
+// On its way out it adds to its own tree, tries to save a child, starts a
+// sequence and asks for the destroy of a component beside it.
+struct Meddler : Script {
+  Ref<GameObject> outsider;  // a live object elsewhere, pulled in
+  Ref<Component> neighbour;
+  Sequence Forever() {
+    for (;;) co_await Wait(1);
+  }
+  void OnDestroy() override {
+    Objects::Create("made on the way out", &gameObject());
+    if (outsider) outsider->SetParent(&gameObject());
+    gameObject().child(0)->SetParent(nullptr);
+    StartSequence(Forever());
+    Objects::Destroy(neighbour.get());
+  }
+};
+}  // namespace
+
+// Whatever destroy callbacks add to the dying tree goes with it, and nothing
+// of it outlives the destroy: an object left behind would keep a freed
+// parent, a sequence a freed owner, and a component denied its OnDestroy
+// (an engine component unregisters there) would be advanced after the free.
+TEST_F(Objects_, WhatDestroyCallbacksDoToTheDyingTreeGoesWithIt) {
+  GameObject* a = nullptr;
+  GameObject* outsider = nullptr;
+  Build([&] {
+    a = Objects::Create("a");
+    Objects::Create("child", a);
+    outsider = Objects::Create("outsider");
+    auto* m = a->AddComponent<Meddler>();
+    m->neighbour = Add(a, "neighbour");
+    m->outsider = outsider;
+    Objects::Create("bystander");
+  });
+  Frames(1);
+  log.clear();
+  ::testing::internal::CaptureStderr();
+  Objects::Destroy(a);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(engine.liveObjectCount(), 1u);  // the bystander
+  ASSERT_EQ(engine.roots().size(), 1u);
+  EXPECT_EQ(engine.roots()[0]->name(), "bystander");
+  EXPECT_EQ(log, (std::vector<std::string>{"neighbour:disable", "neighbour:destroy"}));
+  EXPECT_NE(err.find("cannot start a timed sequence on a script being destroyed"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"child\" is being destroyed"), std::string::npos) << err;
+  Frames(3);  // nothing of it is touched again
+}

@@ -1,6 +1,8 @@
-// The main menu's buttons that open phone pages (Like, More Games, Scores,
-// Privacy Policy) show greyed out and are out of the pointer's and the keys'
-// reach when there is no phone side; with one they work as on the phone.
+// The main menu's buttons that open phone pages (Like, More Games, Privacy
+// Policy, and Rate Us, whose prompt rates the game in the phone's store) show
+// greyed out and are out of the pointer's and the keys' reach when there is no
+// phone side (Scores opens the device's own board then, scores_board_test);
+// with one they all work as on the phone. The rider selection's Rate Us too.
 
 #include <gtest/gtest.h>
 
@@ -10,20 +12,11 @@
 
 #include "platform/Android.h"
 #include "platform/Engine.h"
+#include "platform/EngineFixture.h"
 #include "scenes/GameContent.h"
 
 namespace flume {
 namespace {
-
-// A phone side that is there but answers nothing.
-class SilentAndroid : public AndroidBackend {
- public:
-  JavaHandle FindClass(const std::string&) override { return 1; }
-  JavaHandle GetStaticObject(JavaHandle, const std::string&) override { return 2; }
-  void Call(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
-  void CallStatic(JavaHandle, const std::string&, const std::vector<std::string>&) override {}
-  void Release(JavaHandle) noexcept override {}
-};
 
 class PhoneOnlyButtons : public ::testing::Test {
  protected:
@@ -47,7 +40,7 @@ class PhoneOnlyButtons : public ::testing::Test {
   }
 };
 
-const char* const kPhoneOnly[] = {"Like", "MoreApps", "Leaderboard", "Privacy"};
+const char* const kPhoneOnly[] = {"Like", "MoreApps", "Privacy", "RateUs"};
 
 TEST_F(PhoneOnlyButtons, GreyedOutAndUnreachableWithoutAPhoneSide) {
   ASSERT_EQ(Android::backend(), nullptr);
@@ -67,16 +60,32 @@ TEST_F(PhoneOnlyButtons, GreyedOutAndUnreachableWithoutAPhoneSide) {
 }
 
 TEST_F(PhoneOnlyButtons, LiveWithAPhoneSide) {
-  SilentAndroid phone;
+  testing::SilentPhoneSide phone;
   Android::ScopedBackend scope(&phone);
   OpenMenu();
   const std::vector<std::string> reachable = Reachable();
-  for (const char* name : kPhoneOnly) {
+  for (const char* name : {"Like", "MoreApps", "Leaderboard", "Privacy", "RateUs"}) {
     SCOPED_TRACE(name);
     GameObject& o = Menu(name);
     EXPECT_NE(std::find(reachable.begin(), reachable.end(), name), reachable.end());
     EXPECT_EQ(UI::HitTest(UI::CanvasRect(o).center), o.GetComponent<Button>());
     EXPECT_FALSE(o.GetComponent<Button>()->unavailable);
+  }
+}
+
+TEST_F(PhoneOnlyButtons, TheSelectionsRateUsOnlyWithAPhoneSide) {
+  for (const bool withPhone : {false, true}) {
+    SCOPED_TRACE(withPhone ? "phone side" : "none");
+    testing::SilentPhoneSide phone;
+    Android::ScopedBackend scope(withPhone ? &phone : nullptr);
+    Scenes::Load("SelectionScene");
+    engine.ApplySceneLoad();
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60);
+    GameObject& rate = Menu("Rate");
+    const std::vector<std::string> reachable = Reachable();
+    EXPECT_EQ(rate.GetComponent<Button>()->unavailable, !withPhone);
+    EXPECT_EQ(std::find(reachable.begin(), reachable.end(), "Rate") != reachable.end(), withPhone);
+    EXPECT_NE(std::find(reachable.begin(), reachable.end(), "Rider1"), reachable.end());
   }
 }
 

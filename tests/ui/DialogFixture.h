@@ -58,6 +58,9 @@ class VideoAdsDouble : public AdsManager {
 
 class DialogTest : public EngineTest {
  protected:
+  // The dialogs as a phone has them, the rate prompt included.
+  SilentPhoneSide phone;
+  Android::ScopedBackend phoneSide{&phone};
   // Filled by every build of "Level".
   LevelDialogs dialogs;
   GameObject* hud = nullptr;

@@ -185,6 +185,22 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RateHandBackTest, ::testing::Values("Panel/Not
                            return std::string(info.param) == "Panel/Rate" ? "Rate" : "NotNow";
                          });
 
+// Rating goes to the phone's store: without a phone side no prompt comes, and
+// the third failure keeps its own dialog and buttons.
+TEST_F(LevelFailedTest, NoRatePromptWithoutAPhoneSide) {
+  Android::ScopedBackend none(nullptr);
+  Constansts::gameOverCount = 3;
+  FailWith(10, "0");
+  RunFor(2);
+  EXPECT_FALSE(dialogs.rateDialog->activeSelf());
+  EXPECT_TRUE(Panel()->activeSelf());
+  EXPECT_EQ(Panel()->transform().localPosition(), Vec3(0));
+  EXPECT_TRUE(Writes("DidRate").empty());
+  Click(dialogs.levelFailedDialog, "Dialog/Menu/MainMenu");
+  engine.Frame(kDt);
+  EXPECT_EQ(Scenes::activeName(), "MainMenu");
+}
+
 struct NavCase {
   const char* button;
   const char* scene;

@@ -60,6 +60,7 @@ TEST_F(RunCycleTest, RunAfterRunCarriesTheBestAndTheCoins) {
   CrashToGameOver();
   RunFor(1);
   EXPECT_LT(score->score, first);
+  const int second = ScoreScript::Shown(score->score);
   EXPECT_TRUE(Writes("High Score").empty());
   EXPECT_EQ(TextAt(dialogs.levelFailedDialog, "Dialog/Best"), std::to_string(best));
   EXPECT_EQ(TextAt(dialogs.levelFailedDialog, "Dialog/TotalCoins"), "7");
@@ -73,6 +74,14 @@ TEST_F(RunCycleTest, RunAfterRunCarriesTheBestAndTheCoins) {
   EXPECT_GT(third, first);
   EXPECT_EQ(Settings::GetInt("High Score"), ScoreScript::Shown(third));
   EXPECT_EQ(Settings::GetInt("Coins"), 8);
+  // Every run that ended is on the board of best runs, best first, with its
+  // rider; pausing entered none.
+  std::vector<int32_t> boardScores;
+  for (const BestRun& run : BestRuns::Top()) {
+    boardScores.push_back(run.score);
+    EXPECT_EQ(run.rider, Settings::GetInt("Character", 0));
+  }
+  EXPECT_EQ(boardScores, (std::vector<int32_t>{ScoreScript::Shown(third), best, second}));
   RunFor(0.6f);
   EXPECT_TRUE(dialogs.rateDialog->activeSelf());
   Click(dialogs.rateDialog, "Panel/NotNow");
