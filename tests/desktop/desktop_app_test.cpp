@@ -10,10 +10,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
-#include "core/RunState.h"
-#include "desktop/DesktopApp.h"
-#include "desktop_support.h"
-#include "platform/Engine.h"
+#include "offscreen_app_fixture.h"
 
 namespace {
 
@@ -21,58 +18,20 @@ using namespace flume;
 using namespace flume::testing;
 namespace fs = std::filesystem;
 
-constexpr double kDt = 0.05;  // a coarse step: the countdown alone is 4 s
-
-class DesktopAppTest : public ::testing::Test {
+class DesktopAppTest : public OffscreenAppTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ResetRunState();
-    dir_ = TempDir("app");
-  }
-  void TearDown() override {
-    app_.reset();
-    fs::remove_all(dir_);
-  }
+  DesktopAppTest() : OffscreenAppTest("app") {}
   // Opens the game offscreen in `scene`; `settings` is the settings file's JSON.
   void Open(const std::string& scene, const std::string& settings = R"({"Help": 1})") {
-    WriteFile(dir_ / "settings.json", settings);
-    AppOptions o;
-    o.mode = RunMode::Offscreen;
-    o.scene = scene;
-    o.settingsPath = (dir_ / "settings.json").string();
-    o.seedGiven = true;
+    AppOptions o = Offscreen(scene, settings);
     o.seed = 7;
-    o.dt = kDt;
-    o.seconds = 600;
-    o.captureDir = dir_.string();
-    app_ = std::make_unique<DesktopApp>();
-    int code = 0;
-    std::string message;
-    ASSERT_TRUE(app_->Open(o, &code, &message)) << message;
-  }
-  void Run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) ASSERT_TRUE(app_->Frame());
-  }
-  void Push(SDL_Event e) {
-    e.common.timestamp = SDL_GetTicks();
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    Start(o);
   }
   void Window(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = event;
     e.window.windowID = SDL_GetWindowID(app_->window().window());
-    Push(e);
-  }
-  void Key(SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = k;
-    e.key.windowID = SDL_GetWindowID(app_->window().window());
-    Push(e);
-    Run(kDt);
-    e.type = SDL_KEYUP;
     Push(e);
   }
   void Mouse(Uint32 type, int x, int y) {
@@ -89,10 +48,6 @@ class DesktopAppTest : public ::testing::Test {
     Push(e);
     Run(kDt);
   }
-  bool Active(const std::string& name) {
-    GameObject* o = Objects::Find(name);
-    return o && o->activeInHierarchy();
-  }
   std::string Scene() { return app_->engine().activeSceneName(); }
   CharacterInputScript* Rider() {
     GameObject* p = Objects::FindWithTag("Player");
@@ -108,9 +63,6 @@ class DesktopAppTest : public ::testing::Test {
     Button* b = app_->engine().focus().focused();
     return b ? b->gameObject().name() : "none";
   }
-
-  fs::path dir_;
-  std::unique_ptr<DesktopApp> app_;
 };
 
 struct AwayCase {

@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
-#include "core/RunState.h"
 #include "core/StoredSettings.h"
-#include "desktop/DesktopApp.h"
-#include "desktop_support.h"
-#include "platform/Engine.h"
+#include "offscreen_app_fixture.h"
 #include "run/Session.h"
 
 namespace {
@@ -21,53 +17,14 @@ using namespace flume;
 using namespace flume::testing;
 namespace fs = std::filesystem;
 
-constexpr double kDt = 0.05;
-
-class OptionsDesktop : public ::testing::Test {
+class OptionsDesktop : public OffscreenAppTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ResetRunState();
-    dir_ = TempDir("options");
-  }
-  void TearDown() override {
-    app_.reset();
-    fs::remove_all(dir_);
-  }
+  OptionsDesktop() : OffscreenAppTest("options") {}
   void Open(const std::string& settings, bool followDisplay, int width = 0, int height = 0) {
-    WriteFile(dir_ / "settings.json", settings);
-    AppOptions o;
-    o.mode = RunMode::Offscreen;
-    o.scene = "MainMenu";
-    o.settingsPath = (dir_ / "settings.json").string();
-    o.seedGiven = true;
-    o.dt = kDt;
-    o.seconds = 600;
+    AppOptions o = Offscreen("MainMenu", settings);
     o.width = width;
     o.height = height;
-    o.captureDir = dir_.string();
-    app_ = std::make_unique<DesktopApp>();
-    app_->FollowDisplay(followDisplay);
-    int code = 0;
-    std::string message;
-    ASSERT_TRUE(app_->Open(o, &code, &message)) << message;
-  }
-  void Run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) ASSERT_TRUE(app_->Frame());
-  }
-  void Push(SDL_Event e) {
-    e.common.timestamp = SDL_GetTicks();
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
-  void Key(SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = k;
-    e.key.windowID = SDL_GetWindowID(app_->window().window());
-    Push(e);
-    Run(kDt);
-    e.type = SDL_KEYUP;
-    Push(e);
+    Start(o, followDisplay);
   }
   void Close() {
     SDL_Event e{};
@@ -75,18 +32,11 @@ class OptionsDesktop : public ::testing::Test {
     Push(e);
     EXPECT_FALSE(app_->Frame());
   }
-  bool Active(const std::string& name) {
-    GameObject* o = Objects::Find(name);
-    return o && o->activeInHierarchy();
-  }
   std::string Focused() {
     Button* b = app_->engine().focus().focused();
     return b ? b->gameObject().path() : "none";
   }
   SettingsStore Stored() { return SettingsStore((dir_ / "settings.json").string(), GameSettingKeys()); }
-
-  fs::path dir_;
-  std::unique_ptr<DesktopApp> app_;
 };
 
 TEST_F(OptionsDesktop, KeysOpenThePanelAndTheRenderQualityIsStoredAndDrawn) {
