@@ -1,0 +1,198 @@
+#include "content/Shapes.h"
+
+#include <cmath>
+
+namespace flume::sprites {
+
+namespace {
+
+// What rounding may take off a distance against its box (pixels).
+constexpr float kSlack = 0.25f;
+
+// Whether the box alone shows the shape at p to be at least `below`; if so,
+// *bound is a lower bound of it at p that is not less than `below`.
+bool FarFromBox(const Bounds& b, P p, float below, float* bound) {
+  const float out = b.Outside(p);
+  if (out <= 0 || out - kSlack < below) return false;
+  *bound = out - kSlack;
+  return true;
+}
+
+template <class F>
+struct Leaf final : Shape::Node {
+  Leaf(Bounds b, F f) : Node(b), distance(std::move(f)) {}
+  float At(P p, float below) const override {
+    float bound;
+    if (FarFromBox(bounds, p, below, &bound)) return bound;
+    return distance(p);
+  }
+  float Exact(P p) const override { return distance(p); }
+  F distance;
+};
+
+template <class F>
+Shape MakeLeaf(Bounds b, F f) {
+  return Shape(std::make_shared<Leaf<F>>(b, std::move(f)));
+}
+
+// The nearest of several shapes; nested unions are flattened into one, and
+// each part far from p for what is still to beat is not evaluated.
+struct UnionNode final : Shape::Node {
+  explicit UnionNode(std::vector<Shape> p) : Node(HullOf(p)), parts(std::move(p)) {}
+  static Bounds HullOf(const std::vector<Shape>& parts) {
+    Bounds b = parts.front().bounds();
+    for (const Shape& s : parts) b = b.Hull(s.bounds());
+    return b;
+  }
+  float At(P p, float below) const override {
+    // Below `cut` only an exact value can come back: the nearest so far.
+    float nearest = kEverything, cut = below;
+    for (const Shape& s : parts) {
+      float v;
+      if (!FarFromBox(s.bounds(), p, cut, &v)) v = s.At(p, cut);
+      nearest = std::min(nearest, v);
+      cut = std::min(cut, v);
+    }
+    return nearest;
+  }
+  float Exact(P p) const override {
+    float nearest = kEverything;
+    for (const Shape& s : parts) nearest = std::min(nearest, s.Exact(p));
+    return nearest;
+  }
+  std::vector<Shape> parts;
+};
+
+struct SubtractNode final : Shape::Node {
+  SubtractNode(Shape a, Shape b) : Node(a.bounds()), kept(std::move(a)), cut(std::move(b)) {}
+  float At(P p, float below) const override {
+    const float x = kept.At(p, below);
+    if (x >= below) return x;
+    // Only a cut-out deeper than -x changes the answer.
+    return std::max(x, -cut.At(p, -x));
+  }
+  float Exact(P p) const override { return std::max(kept.Exact(p), -cut.Exact(p)); }
+  Shape kept, cut;
+};
+
+struct IntersectNode final : Shape::Node {
+  IntersectNode(Shape x, Shape y) : Node(x.bounds().Overlap(y.bounds())), a(std::move(x)), b(std::move(y)) {}
+  float At(P p, float below) const override {
+    const float x = a.At(p, below);
+    if (x >= below) return x;
+    return std::max(x, b.At(p, below));
+  }
+  float Exact(P p) const override { return std::max(a.Exact(p), b.Exact(p)); }
+  Shape a, b;
+};
+
+struct GrowNode final : Shape::Node {
+  GrowNode(Shape s, float b) : Node(s.bounds().Grown(std::max(b, 0.0f))), a(std::move(s)), by(b) {}
+  float At(P p, float below) const override { return a.At(p, below + by + kSlack) - by; }
+  float Exact(P p) const override { return a.Exact(p) - by; }
+  Shape a;
+  float by;
+};
+
+struct OffsetNode final : Shape::Node {
+  OffsetNode(Shape s, P b) : Node(s.bounds().Shifted(b)), a(std::move(s)), by(b) {}
+  float At(P p, float below) const override { return a.At(p - by, below); }
+  float Exact(P p) const override { return a.Exact(p - by); }
+  Shape a;
+  P by;
+};
+
+struct OutlineNode final : Shape::Node {
+  OutlineNode(Shape s, float w) : Node(s.bounds().Grown(std::max(w, 0.0f))), a(std::move(s)), halfWidth(w) {}
+  float At(P p, float below) const override {
+    // Far outside the edge |a| is a itself; a cut below 0 would say nothing of |a|.
+    const float cut = below + halfWidth + kSlack;
+    return std::abs(a.At(p, cut > 0 ? cut : kEverything)) - halfWidth;
+  }
+  float Exact(P p) const override { return std::abs(a.Exact(p)) - halfWidth; }
+  Shape a;
+  float halfWidth;
+};
+
+}  // namespace
+
+Shape RoundRect(P c, P half, float r) {
+  return MakeLeaf(Bounds::Around(c - half, c + half), [=](P p) {
+    const P q = glm::abs(p - c) - half + P(r);
+    return glm::length(glm::max(q, P(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+  });
+}
+
+Shape Rect(P lo, P hi, float r) { return RoundRect((lo + hi) * 0.5f, (hi - lo) * 0.5f, r); }
+
+Shape Circle(P c, float r) {
+  return MakeLeaf(Bounds::Around(c - P(r), c + P(r)), [=](P p) { return glm::length(p - c) - r; });
+}
+
+Shape Segment(P a, P b, float halfWidth) {
+  return MakeLeaf(Bounds::Around(glm::min(a, b), glm::max(a, b)).Grown(halfWidth), [=](P p) {
+    const P pa = p - a, ba = b - a;
+    const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-6f), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - halfWidth;
+  });
+}
+
+Shape Arc(P c, float radius, float halfWidth, float a0, float a1) {
+  const float reach = radius + halfWidth;
+  return MakeLeaf(Bounds::Around(c - P(reach), c + P(reach)), [=](P p) {
+    const P d = p - c;
+    float ang = std::atan2(d.y, d.x);
+    float best = 1e9f;
+    // Inside the angular span: distance to the ring; else to the end caps.
+    auto inSpan = [&](float a) {
+      float t = a - a0;
+      while (t < 0) t += kTau;
+      while (t >= kTau) t -= kTau;
+      return t <= a1 - a0;
+    };
+    if (inSpan(ang)) best = std::abs(glm::length(d) - radius) - halfWidth;
+    for (float a : {a0, a1}) {
+      const P e = c + radius * P(std::cos(a), std::sin(a));
+      best = std::min(best, glm::length(p - e) - halfWidth);
+    }
+    return best;
+  });
+}
+
+Shape Polygon(std::vector<P> v) {
+  Bounds b = Bounds::Around(v.front(), v.front());
+  for (const P& q : v) b = b.Hull(Bounds::Around(q, q));
+  return MakeLeaf(b, [v = std::move(v)](P p) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+      const P e = v[j] - v[i], w = p - v[i];
+      const P q = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+      d = std::min(d, glm::dot(q, q));
+      const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+  });
+}
+
+Shape Field(Bounds bounds, std::function<float(P)> distance) { return MakeLeaf(bounds, std::move(distance)); }
+
+Shape Union(Shape a, Shape b) {
+  std::vector<Shape> parts;
+  for (const Shape* s : {&a, &b}) {
+    if (const auto* u = dynamic_cast<const UnionNode*>(s->node()))
+      parts.insert(parts.end(), u->parts.begin(), u->parts.end());
+    else
+      parts.push_back(*s);
+  }
+  return Shape(std::make_shared<UnionNode>(std::move(parts)));
+}
+
+Shape Subtract(Shape a, Shape b) { return Shape(std::make_shared<SubtractNode>(std::move(a), std::move(b))); }
+Shape Intersect(Shape a, Shape b) { return Shape(std::make_shared<IntersectNode>(std::move(a), std::move(b))); }
+Shape Grow(Shape a, float by) { return Shape(std::make_shared<GrowNode>(std::move(a), by)); }
+Shape Offset(Shape a, P by) { return Shape(std::make_shared<OffsetNode>(std::move(a), by)); }
+Shape Outline(Shape a, float halfWidth) { return Shape(std::make_shared<OutlineNode>(std::move(a), halfWidth)); }
+
+}  // namespace flume::sprites
