@@ -1,6 +1,8 @@
 #include "content/Shapes.h"
 
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 namespace flume::sprites {
 
@@ -21,7 +23,7 @@ bool FarFromBox(const Bounds& b, P p, float below, float* bound) {
 template <class F>
 struct Leaf final : Shape::Node {
   Leaf(Bounds b, F f) : Node(b), distance(std::move(f)) {}
-  float At(P p, float below) const override {
+  float At(P p, float below, float) const override {
     float bound;
     if (FarFromBox(bounds, p, below, &bound)) return bound;
     return distance(p);
@@ -35,6 +37,55 @@ Shape MakeLeaf(Bounds b, F f) {
   return Shape(std::make_shared<Leaf<F>>(b, std::move(f)));
 }
 
+// Which parts of a union can matter where: a grid over the union's box, each
+// cell listing (in the union's order) the parts that come within kReach of it.
+// A query that only needs distances below kReach - kSlack looks at its cell's
+// parts alone; any other part is further than that from every point of it.
+class PartGrid {
+ public:
+  static constexpr float kReach = 24;
+
+  void Build(const std::vector<Shape>& parts, const Bounds& hull) {
+    const P size = hull.hi - hull.lo;
+    if (parts.size() < 4 || !std::isfinite(size.x) || !std::isfinite(size.y)) return;
+    lo_ = hull.lo - P(kReach);
+    cell_ = std::max({16.0f, (size.x + 2 * kReach) / 64, (size.y + 2 * kReach) / 64});
+    cols_ = static_cast<int>((size.x + 2 * kReach) / cell_) + 1;
+    rows_ = static_cast<int>((size.y + 2 * kReach) / cell_) + 1;
+    first_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(cols_) * rows_);
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+      const Bounds b = parts[i].bounds().Grown(kReach);
+      const int c0 = Clamp((b.lo.x - lo_.x) / cell_ - 1, cols_), c1 = Clamp((b.hi.x - lo_.x) / cell_ + 1, cols_);
+      const int r0 = Clamp((b.lo.y - lo_.y) / cell_ - 1, rows_), r1 = Clamp((b.hi.y - lo_.y) / cell_ + 1, rows_);
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) cells[static_cast<size_t>(r) * cols_ + c].push_back(i);
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+      first_[k + 1] = first_[k] + static_cast<uint32_t>(cells[k].size());
+      index_.insert(index_.end(), cells[k].begin(), cells[k].end());
+    }
+  }
+  bool built() const { return cols_ > 0; }
+  // The parts that may be nearer than kReach - kSlack to p: [*begin, *end).
+  // False for a point off the grid, where none is.
+  bool Near(P p, const uint32_t** begin, const uint32_t** end) const {
+    const float fx = (p.x - lo_.x) / cell_, fy = (p.y - lo_.y) / cell_;
+    if (!(fx >= 0 && fy >= 0 && fx < cols_ && fy < rows_)) return false;
+    const size_t k = static_cast<size_t>(fy) * cols_ + static_cast<size_t>(fx);
+    *begin = index_.data() + first_[k];
+    *end = index_.data() + first_[k + 1];
+    return true;
+  }
+
+ private:
+  static int Clamp(float v, int n) { return static_cast<int>(std::clamp(std::floor(v), 0.0f, n - 1.0f)); }
+  P lo_{0};
+  float cell_ = 1;
+  int cols_ = 0, rows_ = 0;
+  std::vector<uint32_t> first_, index_;
+};
+
 // The nearest of several shapes; nested unions are flattened into one, and
 // each part far from p for what is still to beat is not evaluated.
 struct UnionNode final : Shape::Node {
@@ -44,15 +95,28 @@ struct UnionNode final : Shape::Node {
     for (const Shape& s : parts) b = b.Hull(s.bounds());
     return b;
   }
-  float At(P p, float below) const override {
-    // Below `cut` only an exact value can come back: the nearest so far.
+  float At(P p, float below, float above) const override {
+    // Below `cut` only an exact value can come back: the nearest so far. At
+    // or above `above` nothing further can change what is asked.
     float nearest = kEverything, cut = below;
-    for (const Shape& s : parts) {
+    auto visit = [&](const Shape& s) {
       float v;
-      if (!FarFromBox(s.bounds(), p, cut, &v)) v = s.At(p, cut);
+      if (!FarFromBox(s.bounds(), p, cut, &v)) v = s.At(p, cut, above);
       nearest = std::min(nearest, v);
       cut = std::min(cut, v);
+      return nearest <= above;
+    };
+    // Unions grow a part at a time: only the one that is painted needs a grid.
+    std::call_once(gridMade, [this] { grid.Build(parts, bounds); });
+    if (grid.built() && below <= PartGrid::kReach - kSlack) {
+      const uint32_t *begin, *end;
+      if (!grid.Near(p, &begin, &end)) return kEverything;
+      for (const uint32_t* i = begin; i != end; ++i)
+        if (visit(parts[*i])) break;
+      return nearest;
     }
+    for (const Shape& s : parts)
+      if (visit(s)) break;
     return nearest;
   }
   float Exact(P p) const override {
@@ -61,15 +125,18 @@ struct UnionNode final : Shape::Node {
     return nearest;
   }
   std::vector<Shape> parts;
+  mutable std::once_flag gridMade;
+  mutable PartGrid grid;
 };
 
 struct SubtractNode final : Shape::Node {
   SubtractNode(Shape a, Shape b) : Node(a.bounds()), kept(std::move(a)), cut(std::move(b)) {}
-  float At(P p, float below) const override {
-    const float x = kept.At(p, below);
+  float At(P p, float below, float above) const override {
+    const float x = kept.At(p, below, above);
     if (x >= below) return x;
-    // Only a cut-out deeper than -x changes the answer.
-    return std::max(x, -cut.At(p, -x));
+    // Only a cut-out deeper than -x (or than -above, deep inside) changes the
+    // answer, and how deep past -below makes no difference.
+    return std::max(x, -cut.At(p, -std::max(x, above), -below));
   }
   float Exact(P p) const override { return std::max(kept.Exact(p), -cut.Exact(p)); }
   Shape kept, cut;
@@ -77,10 +144,10 @@ struct SubtractNode final : Shape::Node {
 
 struct IntersectNode final : Shape::Node {
   IntersectNode(Shape x, Shape y) : Node(x.bounds().Overlap(y.bounds())), a(std::move(x)), b(std::move(y)) {}
-  float At(P p, float below) const override {
-    const float x = a.At(p, below);
+  float At(P p, float below, float above) const override {
+    const float x = a.At(p, below, above);
     if (x >= below) return x;
-    return std::max(x, b.At(p, below));
+    return std::max(x, b.At(p, below, std::max(x, above)));
   }
   float Exact(P p) const override { return std::max(a.Exact(p), b.Exact(p)); }
   Shape a, b;
@@ -88,7 +155,9 @@ struct IntersectNode final : Shape::Node {
 
 struct GrowNode final : Shape::Node {
   GrowNode(Shape s, float b) : Node(s.bounds().Grown(std::max(b, 0.0f))), a(std::move(s)), by(b) {}
-  float At(P p, float below) const override { return a.At(p, below + by + kSlack) - by; }
+  float At(P p, float below, float above) const override {
+    return a.At(p, below + by + kSlack, above + by - kSlack) - by;
+  }
   float Exact(P p) const override { return a.Exact(p) - by; }
   Shape a;
   float by;
@@ -96,7 +165,7 @@ struct GrowNode final : Shape::Node {
 
 struct OffsetNode final : Shape::Node {
   OffsetNode(Shape s, P b) : Node(s.bounds().Shifted(b)), a(std::move(s)), by(b) {}
-  float At(P p, float below) const override { return a.At(p - by, below); }
+  float At(P p, float below, float above) const override { return a.At(p - by, below, above); }
   float Exact(P p) const override { return a.Exact(p - by); }
   Shape a;
   P by;
@@ -104,10 +173,12 @@ struct OffsetNode final : Shape::Node {
 
 struct OutlineNode final : Shape::Node {
   OutlineNode(Shape s, float w) : Node(s.bounds().Grown(std::max(w, 0.0f))), a(std::move(s)), halfWidth(w) {}
-  float At(P p, float below) const override {
-    // Far outside the edge |a| is a itself; a cut below 0 would say nothing of |a|.
+  float At(P p, float below, float) const override {
+    // |a| is needed exactly only under `cut`, that is for a in (-cut, cut); a
+    // cut at or below 0 would say nothing of |a|.
     const float cut = below + halfWidth + kSlack;
-    return std::abs(a.At(p, cut > 0 ? cut : kEverything)) - halfWidth;
+    if (cut <= 0) return std::abs(a.At(p, kEverything, -kEverything)) - halfWidth;
+    return std::abs(a.At(p, cut, -cut)) - halfWidth;
   }
   float Exact(P p) const override { return std::abs(a.Exact(p)) - halfWidth; }
   Shape a;

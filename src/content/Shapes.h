@@ -4,10 +4,13 @@
 // shape is at least as far as the box (measured along the farther axis), so
 // the painter can skip whatever is far from a shape without evaluating it.
 //
-// At(p, below) is the distance at p, computed exactly as the plain formula
-// would whenever it is below `below`; where it is not, the answer is only
-// some value at least `below` (often the cheaper distance to the box). With
-// `below` infinite every part is evaluated in full.
+// At(p, below, above) is the distance at p, computed exactly as the plain
+// formula would whenever it lies between `above` and `below`; where it is at
+// least `below` the answer is only some value at least `below` (often the
+// cheaper distance to the box), and where it is at most `above`, some value at
+// most `above` (a union stops at the first part that deep inside). A painter
+// needs the exact distance only across a shape's soft edge: further out a
+// pixel is not touched, further in it is fully covered.
 
 #include <algorithm>
 #include <functional>
@@ -46,14 +49,14 @@ class Shape {
   struct Node {
     explicit Node(Bounds b) : bounds(b) {}
     virtual ~Node() = default;
-    virtual float At(P p, float below) const = 0;
+    virtual float At(P p, float below, float above) const = 0;
     // The plain formula, every part evaluated: what At must agree with.
     virtual float Exact(P p) const = 0;
     Bounds bounds;
   };
 
   explicit Shape(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
-  float At(P p, float below = kEverything) const { return node_->At(p, below); }
+  float At(P p, float below, float above) const { return node_->At(p, below, above); }
   float Exact(P p) const { return node_->Exact(p); }
   const Bounds& bounds() const { return node_->bounds; }
   const Node* node() const { return node_.get(); }

@@ -20,12 +20,13 @@ int EndPixel(float edge, float reach, int size) {
 
 }  // namespace
 
-Paint Solid(Rgba c) {
-  return [=](P) { return c; };
-}
-
 Paint Vertical(Rgba top, Rgba bottom, float y0, float y1) {
-  return [=](P p) { return Mix(top, bottom, (p.y - y0) / std::max(y1 - y0, 1.0f)); };
+  Paint p(top);
+  p.bottom = bottom;
+  p.y0 = y0;
+  p.y1 = y1;
+  p.gradient = true;
+  return p;
 }
 
 EveryPixelScope::EveryPixelScope() : before_(t_everyPixel) { t_everyPixel = true; }
@@ -34,29 +35,28 @@ EveryPixelScope::~EveryPixelScope() { t_everyPixel = before_; }
 void Painter::Fill(const Shape& shape, const Paint& paint, float soft) {
   if (t_everyPixel) {
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) Cover(x, y, shape.Exact(P(x + 0.5f, y + 0.5f)), paint, soft);
+      for (int x = 0; x < w_; ++x) Cover(x, y, shape.Exact(P(x + 0.5f, y + 0.5f)), paint.At(y + 0.5f), soft);
     return;
   }
   // A pixel is touched only where the distance is under half the edge's
-  // width; with some room for rounding, anything at least this far is not.
-  const float below = 0.5f * soft + 0.25f;
+  // width, and fully covered where it is under minus that; with some room
+  // for rounding, the exact distance matters only between these two.
+  const float below = 0.5f * soft + 0.25f, above = -below;
   // Outside the box the distance is at least how far out the centre lies
   // (less the shapes' own rounding allowance, a quarter pixel).
   const float reach = below + 0.25f;
   const Bounds& b = shape.bounds();
   const int x0 = FirstPixel(b.lo.x, reach, w_), x1 = EndPixel(b.hi.x, reach, w_);
   const int y0 = FirstPixel(b.lo.y, reach, h_), y1 = EndPixel(b.hi.y, reach, h_);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const P p(x + 0.5f, y + 0.5f);
-      Cover(x, y, shape.At(p, below), paint, soft);
-    }
+  for (int y = y0; y < y1; ++y) {
+    const Rgba c = paint.At(y + 0.5f);
+    for (int x = x0; x < x1; ++x) Cover(x, y, shape.At(P(x + 0.5f, y + 0.5f), below, above), c, soft);
+  }
 }
 
-void Painter::Cover(int x, int y, float d, const Paint& paint, float soft) {
+void Painter::Cover(int x, int y, float d, Rgba c, float soft) {
   const float cover = std::clamp(0.5f - d / soft, 0.0f, 1.0f);
   if (cover <= 0) return;
-  const Rgba c = paint(P(x + 0.5f, y + 0.5f));
   float* px = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
   const float a = std::clamp(c.a * cover, 0.0f, 1.0f);
   px[0] = c.r * a + px[0] * (1 - a);

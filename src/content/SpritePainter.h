@@ -8,7 +8,7 @@
 // pixels are the same as evaluating the whole shape at every pixel, which
 // EveryPixelScope turns back on to check that.
 
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "content/Shapes.h"
@@ -28,9 +28,14 @@ inline Rgba Shade(Rgba c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 inline Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
 inline constexpr Rgba kWhite{1, 1, 1, 1};
 
-using Paint = std::function<Rgba(P)>;
-Paint Solid(Rgba c);
-// Top-to-bottom gradient between y0 and y1.
+// A colour, or a top-to-bottom gradient between y0 and y1 (Vertical).
+struct Paint {
+  Paint(Rgba c) : top(c), bottom(c) {}  // NOLINT: a colour is a paint
+  Rgba At(float y) const { return gradient ? Mix(top, bottom, (y - y0) / std::max(y1 - y0, 1.0f)) : top; }
+  Rgba top, bottom;
+  float y0 = 0, y1 = 0;
+  bool gradient = false;
+};
 Paint Vertical(Rgba top, Rgba bottom, float y0, float y1);
 
 class Painter {
@@ -41,12 +46,11 @@ class Painter {
 
   // Fills the shape with antialiased edges `soft` pixels wide (wider: a blur).
   void Fill(const Shape& shape, const Paint& paint, float soft = 1.0f);
-  void Fill(const Shape& shape, Rgba c, float soft = 1.0f) { Fill(shape, Solid(c), soft); }
 
   ImageData Finish(int border = 0, float borderCanvas = 0) const;
 
  private:
-  void Cover(int x, int y, float d, const Paint& paint, float soft);
+  void Cover(int x, int y, float d, Rgba c, float soft);
   int w_, h_;
   std::vector<float> px_;
 };

@@ -449,11 +449,12 @@ Shape Letter(char ch, P o, float s, float w) {
 }
 
 Shape Word(const std::string& text, P o, float s, float w, float advance) {
-  Shape all = Circle(P(-1000), 0);
+  if (text.empty()) return Circle(P(-1000), 0);  // nothing near the canvas
+  Shape all = Letter(text[0], o + P(0, 0), s, w);
   float x = 0;
-  for (char ch : text) {
-    all = Union(all, Letter(ch, o + P(x, 0), s, w));
+  for (size_t i = 1; i < text.size(); ++i) {
     x += advance * s;
+    all = Union(all, Letter(text[i], o + P(x, 0), s, w));
   }
   return all;
 }
