@@ -43,21 +43,22 @@ Shape MakeLeaf(Bounds b, F f) {
 // parts alone; any other part is further than that from every point of it.
 class PartGrid {
  public:
-  static constexpr float kReach = 24;
+  static constexpr float kReach = 16;
 
   void Build(const std::vector<Shape>& parts, const Bounds& hull) {
     const P size = hull.hi - hull.lo;
     if (parts.size() < 4 || !std::isfinite(size.x) || !std::isfinite(size.y)) return;
     lo_ = hull.lo - P(kReach);
-    cell_ = std::max({16.0f, (size.x + 2 * kReach) / 64, (size.y + 2 * kReach) / 64});
+    cell_ = std::max({8.0f, (size.x + 2 * kReach) / 128, (size.y + 2 * kReach) / 128});
     cols_ = static_cast<int>((size.x + 2 * kReach) / cell_) + 1;
     rows_ = static_cast<int>((size.y + 2 * kReach) / cell_) + 1;
     first_.assign(static_cast<size_t>(cols_) * rows_ + 1, 0);
     std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(cols_) * rows_);
     for (uint32_t i = 0; i < parts.size(); ++i) {
-      const Bounds b = parts[i].bounds().Grown(kReach);
-      const int c0 = Clamp((b.lo.x - lo_.x) / cell_ - 1, cols_), c1 = Clamp((b.hi.x - lo_.x) / cell_ + 1, cols_);
-      const int r0 = Clamp((b.lo.y - lo_.y) / cell_ - 1, rows_), r1 = Clamp((b.hi.y - lo_.y) / cell_ + 1, rows_);
+      // Half a pixel more keeps the rounding of the cells' edges on the safe side.
+      const Bounds b = parts[i].bounds().Grown(kReach + 0.5f);
+      const int c0 = Clamp((b.lo.x - lo_.x) / cell_, cols_), c1 = Clamp((b.hi.x - lo_.x) / cell_, cols_);
+      const int r0 = Clamp((b.lo.y - lo_.y) / cell_, rows_), r1 = Clamp((b.hi.y - lo_.y) / cell_, rows_);
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) cells[static_cast<size_t>(r) * cols_ + c].push_back(i);
     }
@@ -201,15 +202,19 @@ Shape Circle(P c, float r) {
 }
 
 Shape Segment(P a, P b, float halfWidth) {
+  const P ba = b - a;
+  const float length2 = std::max(glm::dot(ba, ba), 1e-6f);
   return MakeLeaf(Bounds::Around(glm::min(a, b), glm::max(a, b)).Grown(halfWidth), [=](P p) {
-    const P pa = p - a, ba = b - a;
-    const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-6f), 0.0f, 1.0f);
+    const P pa = p - a;
+    const float h = std::clamp(glm::dot(pa, ba) / length2, 0.0f, 1.0f);
     return glm::length(pa - ba * h) - halfWidth;
   });
 }
 
 Shape Arc(P c, float radius, float halfWidth, float a0, float a1) {
   const float reach = radius + halfWidth;
+  // The round ends' centres, once rather than at every pixel.
+  const P e0 = c + radius * P(std::cos(a0), std::sin(a0)), e1 = c + radius * P(std::cos(a1), std::sin(a1));
   return MakeLeaf(Bounds::Around(c - P(reach), c + P(reach)), [=](P p) {
     const P d = p - c;
     float ang = std::atan2(d.y, d.x);
@@ -222,10 +227,7 @@ Shape Arc(P c, float radius, float halfWidth, float a0, float a1) {
       return t <= a1 - a0;
     };
     if (inSpan(ang)) best = std::abs(glm::length(d) - radius) - halfWidth;
-    for (float a : {a0, a1}) {
-      const P e = c + radius * P(std::cos(a), std::sin(a));
-      best = std::min(best, glm::length(p - e) - halfWidth);
-    }
+    for (const P& e : {e0, e1}) best = std::min(best, glm::length(p - e) - halfWidth);
     return best;
   });
 }
