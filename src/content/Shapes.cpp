@@ -22,7 +22,7 @@ bool FarFromBox(const Bounds& b, P p, float below, float* bound) {
 
 template <class F>
 struct Leaf final : Shape::Node {
-  Leaf(Bounds b, F f) : Node(b), distance(std::move(f)) {}
+  Leaf(Bounds b, float slope, F f) : Node(b, slope), distance(std::move(f)) {}
   float At(P p, float below, float) const override {
     float bound;
     if (FarFromBox(bounds, p, below, &bound)) return bound;
@@ -33,9 +33,11 @@ struct Leaf final : Shape::Node {
 };
 
 template <class F>
-Shape MakeLeaf(Bounds b, F f) {
-  return Shape(std::make_shared<Leaf<F>>(b, std::move(f)));
+Shape MakeLeaf(Bounds b, F f, float slope = 1) {
+  return Shape(std::make_shared<Leaf<F>>(b, slope, std::move(f)));
 }
+
+float Steeper(const Shape& a, const Shape& b) { return std::max(a.slope(), b.slope()); }
 
 // Which parts of a union can matter where: a grid over the union's box, each
 // cell listing (in the union's order) the parts that come within kReach of it.
@@ -90,11 +92,16 @@ class PartGrid {
 // The nearest of several shapes; nested unions are flattened into one, and
 // each part far from p for what is still to beat is not evaluated.
 struct UnionNode final : Shape::Node {
-  explicit UnionNode(std::vector<Shape> p) : Node(HullOf(p)), parts(std::move(p)) {}
+  explicit UnionNode(std::vector<Shape> p) : Node(HullOf(p), SteepestOf(p)), parts(std::move(p)) {}
   static Bounds HullOf(const std::vector<Shape>& parts) {
     Bounds b = parts.front().bounds();
     for (const Shape& s : parts) b = b.Hull(s.bounds());
     return b;
+  }
+  static float SteepestOf(const std::vector<Shape>& parts) {
+    float slope = 0;
+    for (const Shape& s : parts) slope = std::max(slope, s.slope());
+    return slope;
   }
   float At(P p, float below, float above) const override {
     // Below `cut` only an exact value can come back: the nearest so far. At
@@ -110,11 +117,13 @@ struct UnionNode final : Shape::Node {
     // Unions grow a part at a time: only the one that is painted needs a grid.
     std::call_once(gridMade, [this] { grid.Build(parts, bounds); });
     if (grid.built() && below <= PartGrid::kReach - kSlack) {
+      // The parts left out are further than this: a lower bound for them.
+      constexpr float kLeftOut = PartGrid::kReach - kSlack;
       const uint32_t *begin, *end;
-      if (!grid.Near(p, &begin, &end)) return kEverything;
+      if (!grid.Near(p, &begin, &end)) return kLeftOut;
       for (const uint32_t* i = begin; i != end; ++i)
         if (visit(parts[*i])) break;
-      return nearest;
+      return std::min(nearest, kLeftOut);
     }
     for (const Shape& s : parts)
       if (visit(s)) break;
@@ -131,7 +140,7 @@ struct UnionNode final : Shape::Node {
 };
 
 struct SubtractNode final : Shape::Node {
-  SubtractNode(Shape a, Shape b) : Node(a.bounds()), kept(std::move(a)), cut(std::move(b)) {}
+  SubtractNode(Shape a, Shape b) : Node(a.bounds(), Steeper(a, b)), kept(std::move(a)), cut(std::move(b)) {}
   float At(P p, float below, float above) const override {
     const float x = kept.At(p, below, above);
     if (x >= below) return x;
@@ -144,7 +153,8 @@ struct SubtractNode final : Shape::Node {
 };
 
 struct IntersectNode final : Shape::Node {
-  IntersectNode(Shape x, Shape y) : Node(x.bounds().Overlap(y.bounds())), a(std::move(x)), b(std::move(y)) {}
+  IntersectNode(Shape x, Shape y)
+      : Node(x.bounds().Overlap(y.bounds()), Steeper(x, y)), a(std::move(x)), b(std::move(y)) {}
   float At(P p, float below, float above) const override {
     const float x = a.At(p, below, above);
     if (x >= below) return x;
@@ -155,7 +165,7 @@ struct IntersectNode final : Shape::Node {
 };
 
 struct GrowNode final : Shape::Node {
-  GrowNode(Shape s, float b) : Node(s.bounds().Grown(std::max(b, 0.0f))), a(std::move(s)), by(b) {}
+  GrowNode(Shape s, float b) : Node(s.bounds().Grown(std::max(b, 0.0f)), s.slope()), a(std::move(s)), by(b) {}
   float At(P p, float below, float above) const override {
     return a.At(p, below + by + kSlack, above + by - kSlack) - by;
   }
@@ -165,7 +175,7 @@ struct GrowNode final : Shape::Node {
 };
 
 struct OffsetNode final : Shape::Node {
-  OffsetNode(Shape s, P b) : Node(s.bounds().Shifted(b)), a(std::move(s)), by(b) {}
+  OffsetNode(Shape s, P b) : Node(s.bounds().Shifted(b), s.slope()), a(std::move(s)), by(b) {}
   float At(P p, float below, float above) const override { return a.At(p - by, below, above); }
   float Exact(P p) const override { return a.Exact(p - by); }
   Shape a;
@@ -173,7 +183,8 @@ struct OffsetNode final : Shape::Node {
 };
 
 struct OutlineNode final : Shape::Node {
-  OutlineNode(Shape s, float w) : Node(s.bounds().Grown(std::max(w, 0.0f))), a(std::move(s)), halfWidth(w) {}
+  OutlineNode(Shape s, float w)
+      : Node(s.bounds().Grown(std::max(w, 0.0f)), s.slope()), a(std::move(s)), halfWidth(w) {}
   float At(P p, float below, float) const override {
     // |a| is needed exactly only under `cut`, that is for a in (-cut, cut); a
     // cut at or below 0 would say nothing of |a|.
@@ -249,7 +260,9 @@ Shape Polygon(std::vector<P> v) {
   });
 }
 
-Shape Field(Bounds bounds, std::function<float(P)> distance) { return MakeLeaf(bounds, std::move(distance)); }
+Shape Field(Bounds bounds, float slope, std::function<float(P)> distance) {
+  return MakeLeaf(bounds, std::move(distance), slope);
+}
 
 Shape Union(Shape a, Shape b) {
   std::vector<Shape> parts;

@@ -47,18 +47,20 @@ struct Bounds {
 class Shape {
  public:
   struct Node {
-    explicit Node(Bounds b) : bounds(b) {}
+    explicit Node(Bounds b, float s = 1) : bounds(b), slope(s) {}
     virtual ~Node() = default;
     virtual float At(P p, float below, float above) const = 0;
     // The plain formula, every part evaluated: what At must agree with.
     virtual float Exact(P p) const = 0;
     Bounds bounds;
+    float slope;
   };
 
   explicit Shape(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
   float At(P p, float below, float above) const { return node_->At(p, below, above); }
   float Exact(P p) const { return node_->Exact(p); }
   const Bounds& bounds() const { return node_->bounds; }
+  float slope() const { return node_->slope; }
   const Node* node() const { return node_.get(); }
 
  private:
@@ -73,8 +75,9 @@ Shape Segment(P a, P b, float halfWidth);
 // (radians, y down, clockwise from +x), with round ends.
 Shape Arc(P c, float radius, float halfWidth, float a0, float a1);
 Shape Polygon(std::vector<P> v);
-// A distance given by a formula, inside `bounds` in the sense above.
-Shape Field(Bounds bounds, std::function<float(P)> distance);
+// A distance given by a formula, inside `bounds` in the sense above, that
+// changes by at most `slope` a pixel.
+Shape Field(Bounds bounds, float slope, std::function<float(P)> distance);
 
 Shape Union(Shape a, Shape b);
 Shape Subtract(Shape a, Shape b);

@@ -48,9 +48,24 @@ void Painter::Fill(const Shape& shape, const Paint& paint, float soft) {
   const Bounds& b = shape.bounds();
   const int x0 = FirstPixel(b.lo.x, reach, w_), x1 = EndPixel(b.hi.x, reach, w_);
   const int y0 = FirstPixel(b.lo.y, reach, h_), y1 = EndPixel(b.hi.y, reach, h_);
+  // The distance changes by at most `slope` from one pixel to the next, so
+  // an answer far outside leaves the pixels after it untouched and one deep
+  // inside covers them fully, without asking again.
+  const float step = shape.slope() * 1.01f;
   for (int y = y0; y < y1; ++y) {
     const Rgba c = paint.At(y + 0.5f);
-    for (int x = x0; x < x1; ++x) Cover(x, y, shape.At(P(x + 0.5f, y + 0.5f), below, above), c, soft);
+    for (int x = x0; x < x1;) {
+      const float d = shape.At(P(x + 0.5f, y + 0.5f), below, above);
+      Cover(x, y, d, c, soft);
+      ++x;
+      const int left = x1 - x;
+      if (d >= below) {
+        x += static_cast<int>(std::min((d - below) / step, static_cast<float>(left)));
+      } else if (d <= above) {
+        const int inside = static_cast<int>(std::min((above - d) / step, static_cast<float>(left)));
+        for (int end = x + inside; x < end; ++x) Cover(x, y, above, c, soft);
+      }
+    }
   }
 }
 

@@ -60,12 +60,14 @@ Shape Speaker(P c, float s) {
 // landscape whose edge lies under that line.
 Bounds Below(float top) { return Bounds::Around(P(-kEverything, top), P(kEverything)); }
 
+// How fast y - a sin(f x) changes a pixel moved: at most sqrt(1 + (a f)^2).
+float Slope(float amplitudeTimesFrequency) { return 1 + std::abs(amplitudeTimesFrequency); }
+
 // A wavy horizontal band: |y - (centre + amp sin(freq x))| < halfWidth.
 Shape WaveBand(float centre, float amp, float freq, float halfWidth) {
   const float reach = amp + halfWidth;
-  return Field(Bounds::Around(P(-kEverything, centre - reach), P(kEverything, centre + reach)), [=](P p) {
-    return std::abs(p.y - (centre + amp * std::sin(p.x * freq))) - halfWidth;
-  });
+  return Field(Bounds::Around(P(-kEverything, centre - reach), P(kEverything, centre + reach)), Slope(amp * freq),
+               [=](P p) { return std::abs(p.y - (centre + amp * std::sin(p.x * freq))) - halfWidth; });
 }
 
 SpriteImage White() {
@@ -393,7 +395,8 @@ SpriteImage MenuBackground(int n) {
   }
   // Inside (negative) below the hill line; y grows downwards.
   auto hills = [&](float base, float amp, float freq, float phase) {
-    return Field(Below(base - amp), [=](P p) { return (base - amp * std::sin(p.x * freq + phase)) - p.y; });
+    return Field(Below(base - amp), Slope(amp * freq),
+                 [=](P p) { return (base - amp * std::sin(p.x * freq + phase)) - p.y; });
   };
   pt.Fill(hills(270, 26, 0.025f, 1.0f), k.hillFar);
   pt.Fill(hills(330, 30, 0.018f, 2.5f), k.hillNear);
@@ -414,7 +417,7 @@ SpriteImage MenuBackground(int n) {
   pt.Fill(slide, k.slide);
   pt.Fill(water, k.water);
   // The pool at the bottom.
-  pt.Fill(Field(Below(430 - 6), [](P p) { return 430 + 6 * std::sin(p.x * 0.06f) - p.y; }),
+  pt.Fill(Field(Below(430 - 6), Slope(6 * 0.06f), [](P p) { return 430 + 6 * std::sin(p.x * 0.06f) - p.y; }),
           Vertical(k.water, Shade(k.water, 0.75f), 420, H));
   return pt.Finish();
 }
@@ -464,7 +467,7 @@ SpriteImage Title() {
   const Shape word = Word("FLUME", P(46, 38), 104, 13, 0.88f);
   // A wave under the word.
   const Shape waveBand = Intersect(WaveBand(160, 8, 0.045f, 9),
-                                  Field(Bounds::Around(P(36, -kEverything), P(476, kEverything)),
+                                  Field(Bounds::Around(P(36, -kEverything), P(476, kEverything)), 1,
                                         [](P p) { return std::abs(p.x - 256) - 220; }));
   pt.Fill(Offset(Grow(word, 10), P(0, 6)), C(0, 0, 0, 0.25f), 6);
   pt.Fill(Grow(word, 10), C(20, 70, 160));

@@ -44,7 +44,7 @@ TEST(SpritePainter, SkippingChangesNoPixelOfAnySprite) {
 }
 
 // The promise of At at the level of one shape: exact between the two limits,
-// on the right side of them elsewhere. Each kind of node, nested the ways the
+// elsewhere on the far side of the limit but never past the distance itself. Each kind of node, nested the ways the
 // sprites nest them, against limits like those of soft edges, grown shapes
 // and cut-outs (which ask with limits below zero).
 TEST(Shapes, AtIsExactBetweenItsLimitsAndOnTheRightSideOutside) {
@@ -55,7 +55,7 @@ TEST(Shapes, AtIsExactBetweenItsLimitsAndOnTheRightSideOutside) {
   const Shape ring = Subtract(RoundRect(P(64, 64), P(50, 40), 20), RoundRect(P(64, 58), P(26, 12), 12));
   const Shape dots = Union(Union(Circle(P(30, 30), 9), Circle(P(60, 30), 9)),
                            Union(Circle(P(90, 30), 9), Circle(P(60, 90), 20)));
-  const Shape wave = Field(Bounds::Around(P(-kEverything, 70), P(kEverything, 100)),
+  const Shape wave = Field(Bounds::Around(P(-kEverything, 70), P(kEverything, 100)), 1.4f,
                            [](P p) { return std::abs(p.y - (85 + 8 * std::sin(p.x * 0.05f))) - 7; });
   const struct {
     const char* name;
@@ -86,7 +86,11 @@ TEST(Shapes, AtIsExactBetweenItsLimitsAndOnTheRightSideOutside) {
         const float exact = c.shape.Exact(p);
         for (const auto& l : limits) {
           const float got = c.shape.At(p, l.below, l.above);
-          const bool ok = exact >= l.below ? got >= l.below : exact <= l.above ? got <= l.above : got == exact;
+          // Beyond a limit the answer may be loose, but only towards the
+          // limit: the painter skips the pixels around it on its word.
+          const bool ok = exact >= l.below   ? got >= l.below && got <= exact + 1e-3f
+                          : exact <= l.above ? got <= l.above && got >= exact - 1e-3f
+                                             : got == exact;
           if (!ok && ++wrong <= 5)
             ADD_FAILURE() << "at (" << x << ", " << y << ") within (" << l.above << ", " << l.below
                           << "): exact " << exact << ", got " << got;
