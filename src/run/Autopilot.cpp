@@ -304,8 +304,10 @@ void Autopilot::NoteWalls(Engine& engine) {
 bool Autopilot::TapThrough(Engine& engine, InputFrame& in) {
   for (Target& t : targets_) {
     GameObject* o = t.button.get();
-    Button* b = o ? o->GetComponent<Button>() : nullptr;
-    if (!b || !o->activeInHierarchy() || !b->interactable) {
+    // Hidden buttons (nearly all of them, nearly always) first: the lookup
+    // of the component costs more than the rest of the frame's look.
+    Button* b = o && o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
+    if (!b || !b->interactable) {
       t.stillFrames = 0;
       continue;
     }
