@@ -82,6 +82,9 @@ double AtanUnit(double x) {
 
 double Sin(double x) {
   if (!std::isfinite(x)) return kNaN;
+  // A turn of nothing about an axis (Euler angles with a zero part) is the
+  // commonest argument: what the kernel gives for +0 and -0 alike.
+  if (x == 0) return 0.0;
   double r;
   switch (Reduce(x, r)) {
     case 0: return SinKernel(r);
@@ -93,6 +96,7 @@ double Sin(double x) {
 
 double Cos(double x) {
   if (!std::isfinite(x)) return kNaN;
+  if (x == 0) return 1.0;  // as the kernel gives it
   double r;
   switch (Reduce(x, r)) {
     case 0: return CosKernel(r);

@@ -63,11 +63,16 @@ bool SlideView::Look() {
   }
   // Nearest first. The keys are sorted by the same algorithm and comparisons
   // as the sights themselves would be, so equal distances keep the order
-  // they always had; the sights are moved once, into place.
+  // they always had; the sights are moved at most once, into place.
   order_.clear();
   for (size_t i = 0; i < seen_.size(); ++i) order_.push_back({seen_[i].slot.ahead, i});
   std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.ahead < b.ahead; });
-  for (const Key& k : order_) slots_.push_back(std::move(seen_[k.index]));
+  bool inOrder = true;
+  for (size_t i = 0; i < order_.size() && inOrder; ++i) inOrder = order_[i].index == i;
+  if (inOrder)
+    slots_.swap(seen_);  // as they nearly always are: patches and slots lie in path order
+  else
+    for (const Key& k : order_) slots_.push_back(std::move(seen_[k.index]));
   LookAtRider();
   return true;
 }
