@@ -201,10 +201,11 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
 
   // What the input so far has done is what the eyes see once the body rests.
   if (framesSinceInput_ > kResyncFrames && rider.settled && rider.lane >= 0) lean_ = rider.lane;
-  LaneSituation s;
+  LaneSituation& s = situation_;  // kept, with its list, between frames
   s.lane = lean_;
   s.speed = speed_;
   s.powerups = settings_.powerups;
+  s.slots.clear();
   for (const SlotSight& slot : view_.slots()) s.slots.push_back(slot.slot);
   choice_ = ChooseLane(s);
   NoteWalls(engine);
