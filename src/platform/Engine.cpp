@@ -67,6 +67,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   raw->serial_ = nextSerial_++;
+  NoteStructureChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(raw);
@@ -288,6 +289,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     return;
   }
   if (obj->destroyRequested_) return;
+  NoteStructureChange();
   std::vector<GameObject*> stack{obj};
   while (!stack.empty()) {
     GameObject* o = stack.back();
@@ -336,6 +338,7 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* obj) {
   if (!objects_.count(obj)) return;
+  NoteStructureChange();
   // The tree, parent before children.
   auto walk = [obj] {
     std::vector<GameObject*> order;

@@ -164,6 +164,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : engine_.roots_;
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
+  engine_.NoteStructureChange();
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -191,6 +192,16 @@ std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+void GameObject::SetName(std::string n) {
+  name_ = std::move(n);
+  engine_.NoteStructureChange();
+}
+
+void GameObject::SetTag(std::string t) {
+  tag_ = std::move(t);
+  engine_.NoteStructureChange();
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -202,6 +213,7 @@ void GameObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    engine_.NoteStructureChange();
     if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
   }
   // Children may have been reparented by a callback; walk a copy.
@@ -222,6 +234,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Quat wrot = transform_.rotation();
   const Vec3 wscale = transform_.lossyScale();
 
+  engine_.NoteStructureChange();
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;

@@ -162,9 +162,9 @@ class GameObject : public Object {
 
   Engine& engine() const { return engine_; }
   const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  void SetName(std::string n);
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t);
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
