@@ -10,7 +10,7 @@ namespace flume {
 
 // ---- Transform ----
 
-const std::shared_ptr<char>& Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<bool>& Transform::lifeToken() const { return owner_.lifeToken(); }
 
 Transform* Transform::parent() const {
   return owner_.parent() ? &owner_.parent()->transform() : nullptr;

@@ -515,8 +515,9 @@ GameObject* BuildPatch(const PatchDesign& d, GameObject* parent) {
 }
 
 std::vector<Template> PowerupTemplates() {
-  return {Template{"FlashPowerup", BuildFlash}, Template{"MagnetPowerup", BuildMagnet},
-          Template{"ShieldPowerup", BuildShield}};
+  return {Template{"FlashPowerup", BuildFlash, /*buildOnce=*/true},
+          Template{"MagnetPowerup", BuildMagnet, /*buildOnce=*/true},
+          Template{"ShieldPowerup", BuildShield, /*buildOnce=*/true}};
 }
 
 Template WaterSplashTemplate() { return Template{"WaterSplash", BuildWaterSplash}; }
