@@ -74,6 +74,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   raw->serial_ = nextSerial_++;
+  NoteStructureChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(raw);
@@ -378,6 +379,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     return;
   }
   if (obj->destroyRequested_) return;
+  NoteStructureChange();
   std::vector<GameObject*> stack{obj};
   while (!stack.empty()) {
     GameObject* o = stack.back();
@@ -426,6 +428,7 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* obj) {
   if (!objects_.count(obj)) return;
+  NoteStructureChange();
   // The tree, parent before children.
   Scratch treeScratch(walkOrder_), stack(walkStack_);
   std::vector<GameObject*>& tree = treeScratch.v;

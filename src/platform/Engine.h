@@ -98,6 +98,12 @@ class Engine {
   GameObject* CreateObject(std::string name, GameObject* parent);
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t liveObjectCount() const { return objects_.size(); }
+  // Grows whenever an object is created, asked to go or destroyed, moves in
+  // the hierarchy or among its siblings, is shown or hidden, or is renamed or
+  // retagged: whoever keeps what it found in the scene knows when to look
+  // again. Placements are not counted.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void NoteStructureChange() { ++structureVersion_; }
   void RequestDestroy(GameObject* obj, float delaySeconds);
   void RequestDestroy(Component* c);
   void MarkSurvive(GameObject* obj);
@@ -242,6 +248,7 @@ class Engine {
   std::vector<GameObject*> pendingBirth_;
   int buildDepth_ = 0;
   uint64_t nextSerial_ = 1;
+  uint64_t structureVersion_ = 0;
 
   std::vector<Script*> updateList_;   // scripts that have started, in start order
   size_t updateHoles_ = 0;            // destroyed scripts' places in it, compacted now and then

@@ -37,7 +37,7 @@ void Transform::CopyStateFrom(const Transform& o) {
   watched_ = o.watched_;
 }
 
-void Transform::Invalidate() {
+void Transform::Invalidate(bool turnedInPlace) {
   // Nothing of this subtree has been computed or read since it was last
   // invalidated: it is all still marked.
   if (dirty_ && rotDirty_ && scaleDirty_ && !watched_) return;
@@ -46,7 +46,9 @@ void Transform::Invalidate() {
   scaleDirty_ = true;
   watched_ = false;
   ++version_;
-  if (volumes_) owner_.engine().physics().OnVolumesMoved(volumes_);
+  // A volume left out by a turn in place must still hear of the next move:
+  // the physics world then has this transform watched, as a read would.
+  if (volumes_ && owner_.engine().physics().OnVolumesMoved(volumes_, turnedInPlace)) (void)worldVersion();
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
 
@@ -58,7 +60,7 @@ void Transform::SetLocalPosition(const Vec3& p) {
 void Transform::SetLocalRotation(const Quat& q) {
   localRot_ = glm::normalize(q);
   localDirty_ = true;
-  Invalidate();
+  Invalidate(true);
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
@@ -162,6 +164,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : engine_.roots_;
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
+  engine_.NoteStructureChange();
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -189,6 +192,16 @@ std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+void GameObject::SetName(std::string n) {
+  name_ = std::move(n);
+  engine_.NoteStructureChange();
+}
+
+void GameObject::SetTag(std::string t) {
+  tag_ = std::move(t);
+  engine_.NoteStructureChange();
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -200,6 +213,7 @@ void GameObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    engine_.NoteStructureChange();
     if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
   }
   // Children may have been reparented by a callback; walk a copy, kept on a
@@ -226,6 +240,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Quat wrot = transform_.rotation();
   const Vec3 wscale = transform_.lossyScale();
 
+  engine_.NoteStructureChange();
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;

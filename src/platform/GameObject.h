@@ -71,7 +71,9 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
-  void Invalidate();
+  // `turnedInPlace`: only this transform's own rotation changed (its origin
+  // and scale stand), which volumes that look the same at any turn ignore.
+  void Invalidate(bool turnedInPlace = false);
   // Everything but the owner, caches included (a clone is in the state its
   // original was built in).
   void CopyStateFrom(const Transform& o);
@@ -164,9 +166,9 @@ class GameObject : public Object {
 
   Engine& engine() const { return engine_; }
   const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  void SetName(std::string n);
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t);
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
