@@ -268,6 +268,7 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   GameObject* root = s.made.front();
   // As if created now, in the order a clone creates them.
   for (GameObject* o : s.made) o->serial_ = nextSerial_++;
+  NoteStructureChange();
   objects_.merge(s.owned);  // moves the nodes over: no allocation
   s.made.clear();
   s.wanted = true;  // the next instance finds one ready
