@@ -29,7 +29,7 @@ bool Live(const GameObject& o) { return o.activeInHierarchy() && !o.destroyReque
 // The length of a static mesh group's chunks along its z axis: long enough
 // that a patch of the slide is a few draws, short enough that what lies behind
 // the camera is left out.
-constexpr float kChunkLength = 16;
+constexpr float kChunkLength = 12;
 
 // Parts drawn with equal materials can be drawn as one.
 bool SameLook(const Material& a, const Material& b) {
