@@ -75,11 +75,32 @@ void FocusNavigator::Move(std::string_view key, const std::vector<Button*>& orde
   if (best) focus_ = best;
 }
 
+Button* FocusNavigator::Refocus(const std::vector<Button*>& order) {
+  for (size_t i = covered_.size(); i-- > 0;) {
+    Button* b = covered_[i].get();
+    if (b && std::find(order.begin(), order.end(), b) != order.end()) {
+      covered_.resize(i);
+      return b;
+    }
+  }
+  std::erase_if(covered_, [](const Ref<Button>& b) { return !b.get(); });  // their screen is gone
+  // Still there but out of reach: under the dialog that has just come up.
+  Button* lost = focus_.get();
+  constexpr size_t kDeepest = 8;  // dialogs over dialogs; more is a screen left open
+  if (lost && lost->gameObject().activeInHierarchy() && !lost->gameObject().destroyRequested() &&
+      covered_.size() < kDeepest)
+    covered_.push_back(focus_);
+  return Initial(order);
+}
+
 void FocusNavigator::Route(InputFrame& input) {
   if (!enabled) return;
   AddLeanKeys(input);
   for (const Touch& t : input.touches)
-    if (t.phase == TouchPhase::Began) visible_ = false;  // the pointer is in use
+    if (t.phase == TouchPhase::Began) {
+      visible_ = false;  // the pointer is in use
+      covered_.clear();
+    }
   if (!input.unattended) pausedFor_.reset();
 
   bool navKey = false;
@@ -118,7 +139,7 @@ void FocusNavigator::Route(InputFrame& input) {
   // A confirm key in the same frame only shows where the focus went.
   bool refocused = false;
   if (visible_ && std::find(order.begin(), order.end(), focus_.get()) == order.end()) {
-    focus_ = Initial(order);
+    focus_ = Refocus(order);
     refocused = true;
   }
 

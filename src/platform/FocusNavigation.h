@@ -7,6 +7,9 @@
 // player has left, tap the reachable Pause button. In a run the Left, Right
 // and Down arrows also lean like "a", "d" and "s".
 //
+// A dialog's closing gives the focus back to the button that had it when the
+// dialog came over it.
+//
 // The focus shows only once a navigation key is used and hides again when
 // the pointer goes down, so a mouse player never sees it.
 
@@ -48,8 +51,12 @@ class FocusNavigator {
 
  private:
   void Move(std::string_view key, const std::vector<Button*>& order, const std::vector<int>& rows);
+  Button* Refocus(const std::vector<Button*>& order);
 
   Ref<Button> focus_;
+  // Buttons a dialog came over while they had the focus, newest last: each gets
+  // it back when its dialog goes (the player returns to OPTIONS, not to PLAY).
+  std::vector<Ref<Button>> covered_;
   bool visible_ = false;
   Ref<Button> pausedFor_;  // the Pause button tapped while the player is away, once
 };

@@ -82,8 +82,8 @@ bool ParseNumber(std::string_view w, double& out) {
 std::string Quote(std::string_view w) { return StrCat({"'", w, "'"}); }
 
 bool IsKnownKey(std::string_view k) {
-  static constexpr std::array<std::string_view, 9> named{
-      "escape", "space", "return", "tab", "backspace", "left", "right", "up", "down"};
+  static constexpr std::array<std::string_view, 10> named{
+      "escape", "space", "return", "tab", "backspace", "left", "right", "up", "down", "pause"};
   if (k.size() == 1) return (k[0] >= 'a' && k[0] <= 'z') || (k[0] >= '0' && k[0] <= '9');
   return std::find(named.begin(), named.end(), k) != named.end();
 }
@@ -161,7 +161,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string*
       if (!IsKnownKey(word)) {
         return fail(StrCat({"unknown key ", Quote(word),
                             " (keys: a-z, 0-9, escape, space, return, tab, backspace, left, "
-                            "right, up, down)"}));
+                            "right, up, down, pause)"}));
       }
       cmd.arg = std::string(word);
       if (!noMore()) return extra();

@@ -96,6 +96,7 @@ GameObject* BuildOptionsPanel(GameObject* canvas, AudioSource* click) {
   TextOn(back, "Label", Vec2(0), Vec2(480, 130), "BACK")->fontSize = 64;
   Button* b = Bound(back, s, &OptionsScript::CloseClicked);
   b->role = ButtonRole::Back;
+  s->backButton = b;
 
   root->SetActive(false);
   return root;

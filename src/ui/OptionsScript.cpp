@@ -25,6 +25,13 @@ void OptionsScript::Refresh() {
   Show(qualityValue, options::RenderScaleLabel(options::RenderScalePercent()));
 }
 
+void OptionsScript::Update() {
+  // Through the button, so the key waits out the panel's first moments as a tap does.
+  if (Input::GetKeyDown("escape"))
+    if (Button* back = backButton.get(); back && UI::Tap(*back)) return;
+  Refresh();
+}
+
 void OptionsScript::MusicDown() {
   options::SetMusicVolume(options::MusicVolume() - options::kVolumeStep);
   Click();

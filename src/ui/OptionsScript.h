@@ -19,11 +19,13 @@ class OptionsScript : public Script {
   Ref<Text> pacingValue;
   Ref<Text> qualityValue;
   Ref<AudioSource> buttonSound;
+  Ref<Button> backButton;
 
   std::string TypeName() const override { return "OptionsScript"; }
   void OnEnable() override { Refresh(); }
-  // The window can change under the panel (F11).
-  void Update() override { Refresh(); }
+  // The window can change under the panel (F11). The back key closes it
+  // also where no focus navigation routes the key to its Back button (a phone).
+  void Update() override;
 
   void MusicDown();
   void MusicUp();

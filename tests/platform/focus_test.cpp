@@ -112,10 +112,13 @@ TEST_F(FocusTest, ADialogTakesTheFocusAndTheBackKeyUntilItCloses) {
   Button* screenBack = MakeButton("ScreenBack", canvas, {-400, 800});
   screenBack->role = ButtonRole::Back;
   MakeButton("Play", canvas, {0, 0});
+  MakeButton("Options", canvas, {0, -300});
   Keys({"escape"});
   EXPECT_EQ(log.back(), "ScreenBack click");
   Keys({"down"});
   EXPECT_EQ(Focused(), "Play");  // a fresh focus skips the way out
+  Keys({"down"});
+  EXPECT_EQ(Focused(), "Options");
 
   GameObject* dialog = MakeDialog("Exit");
   MakeButton("Quit", dialog, {0, 100});
@@ -133,6 +136,26 @@ TEST_F(FocusTest, ADialogTakesTheFocusAndTheBackKeyUntilItCloses) {
   Keys({"escape"});
   EXPECT_EQ(log, (std::vector<std::string>{"Stay press", "Stay release", "Stay click"}));
 
+  // A dialog over the dialog, then each closing gives back the focus it took.
+  GameObject* sure = MakeDialog("Sure");
+  MakeButton("Yes", sure, {0, 0});
+  Keys({});
+  EXPECT_EQ(Focused(), "Yes");
+  sure->SetActive(false);
+  Keys({});
+  EXPECT_EQ(Focused(), "Stay");
+  dialog->SetActive(false);
+  Keys({});
+  EXPECT_EQ(Focused(), "Options");  // where the player was, not the screen's first button
+
+  // Once the pointer is used, a dialog's closing no longer brings back an old focus.
+  dialog->SetActive(true);
+  Keys({});
+  EXPECT_EQ(Focused(), "Stay");
+  TouchAt(TouchPhase::Began, {0, 600});
+  TouchAt(TouchPhase::Ended, {0, 600});
+  Keys({"down"});
+  EXPECT_EQ(Focused(), "Stay");
   dialog->SetActive(false);
   Keys({});
   EXPECT_EQ(Focused(), "Play");

@@ -17,6 +17,7 @@ TEST(ScriptParser, GoodLines) {
   const GoodLine cases[] = {
       {"at 0 key a", 0, CommandKind::Key, "a", ""},
       {"  at 1.5   key escape   ", 1.5, CommandKind::Key, "escape", ""},
+      {"at 1.5 key pause", 1.5, CommandKind::Key, "pause", ""},
       {"at 2 click Canvas/Play", 2, CommandKind::Click, "Canvas/Play", ""},
       {"at 2 click Canvas/Play Button  # names may hold blanks", 2, CommandKind::Click,
        "Canvas/Play Button", ""},

@@ -47,11 +47,12 @@ class OptionsPanel : public ::testing::Test {
   GroupVolumes audio;
   std::unique_ptr<Engine> engine;
 
-  void Start(bool desktopWindow, const std::string& settings = R"({"Help": 1})") {
+  void Start(bool desktopWindow, const std::string& settings = R"({"Help": 1})", bool focusNavigation = true) {
+    engine.reset();  // a test may start the game more than once
     std::ofstream(path) << settings;
     engine = std::make_unique<Engine>(
         EngineConfig{.seed = 5, .settingsPath = path.string(), .settingKeys = GameSettingKeys(), .audio = &audio});
-    engine->focus().enabled = true;
+    engine->focus().enabled = focusNavigation;
     engine->application().desktopWindow = desktopWindow;
     Constansts::isGameStarted = Constansts::isGamePaused = false;
     Constansts::isGameOver = Constansts::isCrashed = Constansts::isNeutral = false;
@@ -115,57 +116,69 @@ class OptionsPanel : public ::testing::Test {
   int Stored(const char* key) { return engine->settings().GetInt(key, -999); }
 };
 
+// The back key reaches the panel through the focus navigation where there is
+// one (a desktop window, a browser) and through the panel itself where not (a phone).
 TEST_F(OptionsPanel, FromTheMainMenuTheBackKeyClosesItAndNothingElse) {
-  Start(true);
-  OpenFromMenu();
-  // Only the panel's buttons take the focus while it is open.
-  for (Button* b : UI::ReachableButtons()) EXPECT_NE(b->gameObject().path().find("OptionsDialog"), std::string::npos);
-  Key("escape");
-  EXPECT_FALSE(Open("OptionsDialog"));
-  Run(0.5f);
-  EXPECT_FALSE(Open("ExitDialog")) << "the back key that closed the panel also opened the exit dialog";
-  // With the panel gone the back key is the menu's again.
-  Key("escape");
-  EXPECT_TRUE(Open("ExitDialog"));
+  for (bool nav : {true, false}) {
+    SCOPED_TRACE(nav ? "focus navigation" : "no focus navigation");
+    Start(true, R"({"Help": 1})", nav);
+    OpenFromMenu();
+    // Only the panel's buttons take the focus while it is open.
+    for (Button* b : UI::ReachableButtons()) EXPECT_NE(b->gameObject().path().find("OptionsDialog"), std::string::npos);
+    Key("escape");
+    EXPECT_FALSE(Open("OptionsDialog"));
+    Run(0.5f);
+    EXPECT_FALSE(Open("ExitDialog")) << "the back key that closed the panel also opened the exit dialog";
+    // With the panel gone the back key is the menu's again.
+    Key("escape");
+    EXPECT_TRUE(Open("ExitDialog"));
+  }
 }
 
 TEST_F(OptionsPanel, TheBackKeyInThePanelsFirstMomentsLeavesEverythingAsItIs) {
-  Start(true);
-  Load("MainMenu");
-  Run(4);
-  Tap("Canvas/Buttons/Options");
-  Key("escape");  // the panel's Back does not take it yet
-  EXPECT_TRUE(Open("OptionsDialog"));
-  EXPECT_FALSE(Open("ExitDialog"));
-  Run(1);
-  Tap("OptionsDialog/Panel/Back");
-  EXPECT_FALSE(Open("OptionsDialog"));
-  EXPECT_FALSE(Open("ExitDialog"));
+  for (bool nav : {true, false}) {
+    SCOPED_TRACE(nav ? "focus navigation" : "no focus navigation");
+    Start(true, R"({"Help": 1})", nav);
+    Load("MainMenu");
+    Run(4);
+    Tap("Canvas/Buttons/Options");
+    Key("escape");  // the panel's Back does not take it yet
+    EXPECT_TRUE(Open("OptionsDialog"));
+    EXPECT_FALSE(Open("ExitDialog"));
+    Run(1);
+    Tap("OptionsDialog/Panel/Back");
+    EXPECT_FALSE(Open("OptionsDialog"));
+    EXPECT_FALSE(Open("ExitDialog"));
+  }
 }
 
 TEST_F(OptionsPanel, FromThePauseDialogTheRunStaysPausedUntilResumed) {
-  Start(true);
-  Load("Level");
-  Run(6.5f);
-  ASSERT_TRUE(Constansts::isGameStarted);
-  Key("escape");
-  Run(1);
-  ASSERT_TRUE(Open("PauseDialog"));
-  Tap("PauseDialog/Panel/Options");
-  ASSERT_TRUE(Open("OptionsDialog"));
-  Key("escape");  // in its first moments: refused by the panel
-  EXPECT_TRUE(Open("OptionsDialog"));
-  Run(1);
-  Key("escape");
-  EXPECT_FALSE(Open("OptionsDialog"));
-  Run(1);
-  EXPECT_TRUE(Open("PauseDialog"));
-  EXPECT_TRUE(Constansts::isGamePaused);
-  EXPECT_EQ(Time::timeScale(), 0.0f);
-  Key("escape");
-  Run(1);
-  EXPECT_FALSE(Open("PauseDialog"));
-  EXPECT_FALSE(Constansts::isGamePaused);
+  for (bool nav : {true, false}) {
+    SCOPED_TRACE(nav ? "focus navigation" : "no focus navigation");
+    Start(true, R"({"Help": 1})", nav);
+    Load("Level");
+    Run(6.5f);
+    ASSERT_TRUE(Constansts::isGameStarted);
+    Key("escape");
+    Run(1);
+    ASSERT_TRUE(Open("PauseDialog"));
+    Tap("PauseDialog/Panel/Options");
+    ASSERT_TRUE(Open("OptionsDialog"));
+    Key("escape");  // in its first moments: refused by the panel
+    EXPECT_TRUE(Open("OptionsDialog"));
+    Run(1);
+    Key("escape");
+    EXPECT_FALSE(Open("OptionsDialog"));
+    Run(1);
+    EXPECT_TRUE(Open("PauseDialog"));
+    EXPECT_TRUE(Constansts::isGamePaused);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    if (!nav) continue;  // a phone's back key leaves the pause dialog to its buttons
+    Key("escape");
+    Run(1);
+    EXPECT_FALSE(Open("PauseDialog"));
+    EXPECT_FALSE(Constansts::isGamePaused);
+  }
 }
 
 TEST_F(OptionsPanel, EachPressIsStoredAndAppliedAtOnce) {
