@@ -256,7 +256,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   return &pos->second;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::MergedFor(const MeshBatch& batch) {
+const SceneRenderer::MergedMesh* SceneRenderer::MergedFor(const MeshBatch& batch) {
   MergedMesh& e = merged_[{batch.group, batch.chunk, batch.look}];
   e.lastUsed = frames_;
   // The signature covers the parts' meshes by address and their places; the
@@ -264,11 +264,12 @@ const SceneRenderer::GpuMesh* SceneRenderer::MergedFor(const MeshBatch& batch) {
   bool same = e.gpu.vao && e.signature == batch.signature && e.sources.size() == batch.parts.size();
   for (size_t i = 0; same && i < batch.parts.size(); ++i)
     same = !e.sources[i].expired() && e.sources[i].lock() == *batch.parts[i].mesh;
-  if (same) return &e.gpu;
+  if (same) return &e;
 
   std::vector<Vertex> verts;
   std::vector<uint32_t> idx;
   e.sources.clear();
+  e.ranges.clear();
   for (const MeshBatch::Part& p : batch.parts) {
     const Mesh& m = **p.mesh;
     e.sources.push_back(*p.mesh);
@@ -277,13 +278,15 @@ const SceneRenderer::GpuMesh* SceneRenderer::MergedFor(const MeshBatch& batch) {
     const auto base = static_cast<uint32_t>(verts.size());
     for (size_t i = 0; i < m.positions.size(); ++i) verts.push_back(MakeVertex(m, i, &p.local, &normalMat));
     // A mirrored part's triangles are turned round: the chunk is drawn with the group's winding.
+    const auto first = static_cast<GLsizei>(idx.size());
     AppendTriangles(m, base, glm::determinant(m3) < 0, idx);
+    e.ranges.emplace_back(first, static_cast<GLsizei>(idx.size()) - first);
   }
   if (e.gpu.vao) Free(e.gpu);
   e.signature = batch.signature;
   if (idx.empty()) return nullptr;
   Upload(e.gpu, verts, idx);
-  return &e.gpu;
+  return &e;
 }
 
 template <class V>
@@ -425,15 +428,41 @@ void SceneRenderer::BeginMeshes(const DrawList& list) {
 void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
                               RenderStats& stats) {
   for (const MeshDraw& d : draws) {
-    const GpuMesh* g = d.batch >= 0 ? MergedFor(list.batches[static_cast<size_t>(d.batch)]) : MeshFor(*d.mesh);
-    if (!g || g->indexCount == 0) continue;
-    DrawMesh(d, *g, assets);
-    if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
-    stats.triangles += g->indexCount / 3;
+    if (d.batch < 0) {
+      const GpuMesh* g = MeshFor(*d.mesh);
+      if (!g || g->indexCount == 0) continue;
+      PrepareDraw(d, *g, assets);
+      DrawElements(0, g->indexCount, stats);
+      continue;
+    }
+    const MeshBatch& batch = list.batches[static_cast<size_t>(d.batch)];
+    const MergedMesh* merged = MergedFor(batch);
+    if (!merged) continue;
+    PrepareDraw(d, merged->gpu, assets);
+    // The visible parts, each run of neighbours in one call: what is out of
+    // view costs nothing, as it did drawn part by part.
+    const auto& ranges = merged->ranges;
+    for (size_t i = 0; i < ranges.size();) {
+      if (!batch.parts[i].visible) {
+        ++i;
+        continue;
+      }
+      const GLsizei first = ranges[i].first;
+      GLsizei count = 0;
+      for (; i < ranges.size() && batch.parts[i].visible; ++i) count += ranges[i].second;
+      if (count > 0) DrawElements(first, count, stats);
+    }
   }
 }
 
-void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
+void SceneRenderer::DrawElements(GLsizei first, GLsizei count, RenderStats& stats) {
+  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+  if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
+  stats.triangles += count / 3;
+}
+
+void SceneRenderer::PrepareDraw(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
   const Material& m = *d.material;
   const MeshProgram& p = m.texture.empty() ? plain_ : textured_;
   if (&p != bound_.program) {
@@ -464,7 +493,6 @@ void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const Asset
     glBindVertexArray(mesh.vao);
     bound_.mesh = &mesh;
   }
-  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 }  // namespace flume

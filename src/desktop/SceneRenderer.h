@@ -53,8 +53,15 @@ class SceneRenderer {
     GLsizei indexCount = 0;
   };
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  struct MergedMesh {
+    GpuMesh gpu;
+    uint64_t signature = 0;
+    std::vector<std::weak_ptr<const Mesh>> sources;  // the parts' meshes, in order
+    std::vector<std::pair<GLsizei, GLsizei>> ranges;  // each part's first index and index count
+    uint64_t lastUsed = 0;
+  };
   // A static group's chunk as one mesh, merged again whenever its parts change.
-  const GpuMesh* MergedFor(const MeshBatch& batch);
+  const MergedMesh* MergedFor(const MeshBatch& batch);
   template <class V>
   void Upload(GpuMesh& g, const std::vector<V>& verts, const std::vector<uint32_t>& idx);
   static void Free(GpuMesh& g);
@@ -63,7 +70,9 @@ class SceneRenderer {
   void BeginMeshes(const DrawList& list);
   void DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
                  RenderStats& stats);
-  void DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
+  // Sets up everything a draw of `d` needs but the draw itself.
+  void PrepareDraw(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
+  void DrawElements(GLsizei first, GLsizei count, RenderStats& stats);
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 
@@ -86,12 +95,6 @@ class SceneRenderer {
     GLint viewRotProj, top, horizon, fogColor;
   } sky_{};
   std::map<const Mesh*, GpuMesh> meshes_;
-  struct MergedMesh {
-    GpuMesh gpu;
-    uint64_t signature = 0;
-    std::vector<std::weak_ptr<const Mesh>> sources;  // the parts' meshes, in order
-    uint64_t lastUsed = 0;
-  };
   std::map<std::tuple<const void*, int, int>, MergedMesh> merged_;  // by group, chunk, look
   std::map<std::string, GLuint, std::less<>> textures_;
   GLuint whiteTex_ = 0;

@@ -185,7 +185,7 @@ bool DrawListBuilder::Hidden(const Vec3& centre, float radius, float* depth) con
 }
 
 void DrawListBuilder::AddToGroup(Group& g, const std::shared_ptr<const Mesh>& mesh, const Bounds& b,
-                                 const Mat4& model, const Material& m) {
+                                 const Mat4& model, const Material& m, bool visible) {
   const Mat4 local = g.toGroup * model;
   const Vec3 c = Vec3(local * Vec4(b.center, 1));
   const Vec3 r(b.radius * LargestScale(local));
@@ -212,20 +212,16 @@ void DrawListBuilder::AddToGroup(Group& g, const std::shared_ptr<const Mesh>& me
   }
   chunk->lo = glm::min(chunk->lo, c - r);
   chunk->hi = glm::max(chunk->hi, c + r);
-  list_.batches[chunk->batch].parts.push_back(MeshBatch::Part{&mesh, local});
+  list_.batches[chunk->batch].parts.push_back(MeshBatch::Part{&mesh, local, visible});
 }
 
 void DrawListBuilder::FinishGroup(Group& g) {
-  const float scale = LargestScale(g.world);
   for (const Group::Chunk& k : g.chunks) {
     MeshBatch& batch = list_.batches[k.batch];
     const Vec3 centre = Vec3(g.world * Vec4((k.lo + k.hi) * 0.5f, 1));
-    const float radius = glm::length(k.hi - k.lo) * 0.5f * scale;
-    float depth = 0;
-    if (Hidden(centre, radius, &depth)) {
-      list_.culled += static_cast<int>(batch.parts.size());
+    if (std::none_of(batch.parts.begin(), batch.parts.end(), [](const MeshBatch::Part& p) { return p.visible; }))
       continue;
-    }
+    const float depth = (list_.camera.view * Vec4(centre, 1)).z;
     uint64_t h = 0xcbf29ce484222325ull;
     for (const MeshBatch::Part& p : batch.parts) {
       const Mesh* mesh = p.mesh->get();
@@ -253,25 +249,18 @@ void DrawListBuilder::CollectMeshes(GameObject& obj, std::vector<DirectionalLigh
       const Bounds& b = BoundsOf(r->mesh);
       if (!b.drawable) continue;
       const Mat4& model = obj.transform().localToWorld();
-      bool seen = false, hidden = false;
       float depth = 0;
-      auto look = [&] {
-        seen = true;
-        hidden = Hidden(Vec3(model * Vec4(b.center, 1)), b.radius * LargestScale(model), &depth);
-        if (hidden) ++list_.culled;
-      };
-      if (!group) {
-        look();
-        if (hidden) continue;
-      }
+      const bool hidden = Hidden(Vec3(model * Vec4(b.center, 1)), b.radius * LargestScale(model), &depth);
+      if (hidden) ++list_.culled;
+      // A hidden part of a group still belongs to its chunk: the chunk's
+      // merged mesh stays the same while the view moves.
+      if (hidden && !group) continue;
       for (const Material& m : r->materials) {
         if (m.color.w <= 0.001f && m.transparent) continue;
-        if (group && !m.transparent) {
-          AddToGroup(*group, r->mesh, b, model, m);
-          continue;
-        }
-        if (!seen) look();
-        if (!hidden) (m.transparent ? list_.transparent : list_.opaque).push_back(MeshDraw{&r->mesh, &m, model, depth});
+        if (group && !m.transparent)
+          AddToGroup(*group, r->mesh, b, model, m, !hidden);
+        else if (!hidden)
+          (m.transparent ? list_.transparent : list_.opaque).push_back(MeshDraw{&r->mesh, &m, model, depth});
       }
     } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
       lights.push_back(l);

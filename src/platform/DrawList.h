@@ -46,11 +46,13 @@ struct MeshDraw {
 
 // Opaque parts of a static mesh group's chunk that look alike (their
 // materials are equal), drawn as one mesh in the group's space with the
-// first part's material and the group's transform.
+// first part's material and the group's transform: its visible parts, a run
+// of neighbours at a time, with nothing set between the runs.
 struct MeshBatch {
   struct Part {
     const std::shared_ptr<const Mesh>* mesh;
-    Mat4 local;  // the part's place in the group
+    Mat4 local;    // the part's place in the group
+    bool visible;  // this frame: in view and not too small, as a draw of its own would be
   };
   const void* group = nullptr;  // the group's object
   int chunk = 0;                // the chunk along its z axis
@@ -107,7 +109,7 @@ class DrawListBuilder {
   struct Group;
   void CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights, Group* group);
   void AddToGroup(Group& g, const std::shared_ptr<const Mesh>& mesh, const Bounds& b, const Mat4& model,
-                  const Material& m);
+                  const Material& m, bool visible);
   void FinishGroup(Group& g);
   bool Hidden(const Vec3& centre, float radius, float* depth) const;
   void CollectUi(GameObject& obj, const glm::mat3& parent, Vec2 parentGrowth);
