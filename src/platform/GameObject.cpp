@@ -37,7 +37,7 @@ void Transform::CopyStateFrom(const Transform& o) {
   watched_ = o.watched_;
 }
 
-void Transform::Invalidate() {
+void Transform::Invalidate(bool turnedInPlace) {
   // Nothing of this subtree has been computed or read since it was last
   // invalidated: it is all still marked.
   if (dirty_ && rotDirty_ && scaleDirty_ && !watched_) return;
@@ -46,7 +46,9 @@ void Transform::Invalidate() {
   scaleDirty_ = true;
   watched_ = false;
   ++version_;
-  if (volumes_) owner_.engine().physics().OnVolumesMoved(volumes_);
+  // A volume left out by a turn in place must still hear of the next move:
+  // the physics world then has this transform watched, as a read would.
+  if (volumes_ && owner_.engine().physics().OnVolumesMoved(volumes_, turnedInPlace)) (void)worldVersion();
   for (GameObject* c : owner_.children()) c->transform().Invalidate();
 }
 
@@ -58,7 +60,7 @@ void Transform::SetLocalPosition(const Vec3& p) {
 void Transform::SetLocalRotation(const Quat& q) {
   localRot_ = glm::normalize(q);
   localDirty_ = true;
-  Invalidate();
+  Invalidate(true);
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;

@@ -70,7 +70,9 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
-  void Invalidate();
+  // `turnedInPlace`: only this transform's own rotation changed (its origin
+  // and scale stand), which volumes that look the same at any turn ignore.
+  void Invalidate(bool turnedInPlace = false);
   // Everything but the owner, caches included (a clone is in the state its
   // original was built in).
   void CopyStateFrom(const Transform& o);

@@ -118,6 +118,10 @@ struct PhysicsWorld::Impl {
     btDbvtNode* leaf = nullptr;  // in the trigger tree
     std::unique_ptr<btCollisionObject> obstacle;  // in the dynamics world
     bool queued = false;  // in `moved`
+    // Turned in place since its pose was placed (see TurnsInPlace): its box
+    // and origin stand, its pose's rotation is brought up to date when a
+    // query reads it.
+    bool poseStale = false;
     Volume* nextOnObject = nullptr;  // the object's next volume (Transform::volumeList)
   };
 
@@ -270,8 +274,7 @@ struct PhysicsWorld::Impl {
       v.shape->getBoundingSphere(c, v.boundRadius);
       v.built = true;
     }
-    v.pose = MakeTransform(t.TransformPoint(key.center), DrawnRotation(t));
-    v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
+    Place(v, t);
 
     // The trigger tree. A volume turning in place (a spinning coin) keeps its
     // box: the tree answers the same queries without taking the leaf out and
@@ -304,6 +307,29 @@ struct PhysicsWorld::Impl {
       dynamics.removeCollisionObject(v.obstacle.get());
       v.obstacle.reset();
     }
+  }
+
+  void Place(Volume& v, const Transform& t) {
+    v.pose = MakeTransform(t.TransformPoint(v.key.center), DrawnRotation(t));
+    v.shape->getAabb(v.pose, v.aabbMin, v.aabbMax);
+    v.poseStale = false;
+  }
+
+  // A standing trigger sphere about its object's origin (a spinning coin):
+  // turning its object moves neither its centre nor its box, so the trigger
+  // tree and every query but the exact ones answer as before. Volumes of a
+  // kinematic or dynamic body sweep their turn, and solids are in the
+  // dynamics world: those are always placed anew.
+  bool TurnsInPlace(const Volume& v) const {
+    return v.built && !v.queued && v.key.isTrigger && v.key.shape == VolumeShape::Sphere &&
+           v.key.center == Vec3(0) && v.bodyId == 0 && !v.rigidOwned && v.seenEpoch == epoch;
+  }
+
+  // Exact queries read the pose of the step they run in, as if it had been
+  // placed at the sync.
+  const Volume& Posed(Volume& v) {
+    if (v.poseStale) Place(v, v.collider->transform());
+    return v;
   }
 
   void Queue(Volume& v) {
@@ -441,8 +467,8 @@ struct PhysicsWorld::Impl {
 
       hits.clear();
       for (Volume* tp : candidates) {
-        const Volume& t = *tp;
-        if (t.bodyId == v.bodyId) continue;  // the body's own volumes
+        if (tp->bodyId == v.bodyId) continue;  // the body's own volumes
+        const Volume& t = Posed(*tp);
         const bool active = PairActive(v.id, t.id);
         btScalar toi = 0;
         if (!Meets(v, t, moved, active, toi)) continue;
@@ -754,8 +780,17 @@ void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
 
 size_t PhysicsWorld::volumesSyncedLastStep() const { return impl_->syncedThisStep; }
 
-void PhysicsWorld::OnVolumesMoved(void* volumeList) {
-  for (auto* v = static_cast<Impl::Volume*>(volumeList); v; v = v->nextOnObject) impl_->Queue(*v);
+bool PhysicsWorld::OnVolumesMoved(void* volumeList, bool turnedInPlace) {
+  bool leftOut = false;
+  for (auto* v = static_cast<Impl::Volume*>(volumeList); v; v = v->nextOnObject) {
+    if (turnedInPlace && impl_->TurnsInPlace(*v)) {
+      v->poseStale = true;
+      leftOut = true;
+    } else {
+      impl_->Queue(*v);
+    }
+  }
+  return leftOut;
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {

@@ -120,8 +120,11 @@ class PhysicsWorld {
   void OnHierarchyChanged();
   // The world placement of an object with volumes changed (Transform tells):
   // its volumes are brought up to date at the next step. The others are not
-  // looked at.
-  void OnVolumesMoved(void* volumeList);
+  // looked at. `turnedInPlace`: only the object's own rotation changed; a
+  // standing trigger sphere about its origin then keeps its place and box,
+  // and its pose is brought up to date only when a query needs it. True when
+  // such a volume was left out: its transform must report its next change.
+  bool OnVolumesMoved(void* volumeList, bool turnedInPlace = false);
   // How many volumes the last step brought up to date (or looked at, when it
   // had to look at them all).
   size_t volumesSyncedLastStep() const;

@@ -1,6 +1,7 @@
 #include "platform/PortableMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace flume::math {
@@ -52,7 +53,11 @@ double CosKernel(double r) {
 int Reduce(double x, double& r) {
   const double k = std::floor(x / kHalfPi + 0.5);
   r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
-  const double m = std::fmod(k, 4.0);  // exact
+  // k is a whole number: within the range where every whole double is an
+  // int64, its two lowest bits are k mod 4 (negative k included); fmod, which
+  // is exact too, only for the rest.
+  if (std::abs(k) < 0x1p53) return static_cast<int>(static_cast<int64_t>(k) & 3);
+  const double m = std::fmod(k, 4.0);
   return static_cast<int>(m < 0 ? m + 4 : m);
 }
 
@@ -77,6 +82,9 @@ double AtanUnit(double x) {
 
 double Sin(double x) {
   if (!std::isfinite(x)) return kNaN;
+  // A turn of nothing about an axis (Euler angles with a zero part) is the
+  // commonest argument: what the kernel gives for +0 and -0 alike.
+  if (x == 0) return 0.0;
   double r;
   switch (Reduce(x, r)) {
     case 0: return SinKernel(r);
@@ -88,6 +96,7 @@ double Sin(double x) {
 
 double Cos(double x) {
   if (!std::isfinite(x)) return kNaN;
+  if (x == 0) return 1.0;  // as the kernel gives it
   double r;
   switch (Reduce(x, r)) {
     case 0: return CosKernel(r);

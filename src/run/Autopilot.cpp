@@ -201,10 +201,11 @@ void Autopilot::Ride(Engine& engine, InputFrame& in) {
 
   // What the input so far has done is what the eyes see once the body rests.
   if (framesSinceInput_ > kResyncFrames && rider.settled && rider.lane >= 0) lean_ = rider.lane;
-  LaneSituation s;
+  LaneSituation& s = situation_;  // kept, with its list, between frames
   s.lane = lean_;
   s.speed = speed_;
   s.powerups = settings_.powerups;
+  s.slots.clear();
   for (const SlotSight& slot : view_.slots()) s.slots.push_back(slot.slot);
   choice_ = ChooseLane(s);
   NoteWalls(engine);
@@ -304,8 +305,10 @@ void Autopilot::NoteWalls(Engine& engine) {
 bool Autopilot::TapThrough(Engine& engine, InputFrame& in) {
   for (Target& t : targets_) {
     GameObject* o = t.button.get();
-    Button* b = o ? o->GetComponent<Button>() : nullptr;
-    if (!b || !o->activeInHierarchy() || !b->interactable) {
+    // Hidden buttons (nearly all of them, nearly always) first: the lookup
+    // of the component costs more than the rest of the frame's look.
+    Button* b = o && o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
+    if (!b || !b->interactable) {
       t.stillFrames = 0;
       continue;
     }

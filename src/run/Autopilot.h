@@ -128,6 +128,7 @@ class Autopilot {
   int lean_ = 1;          // the lane the input so far puts the rider in
   int framesSinceInput_ = 0;
   LaneChoice choice_;
+  LaneSituation situation_;  // what the planner is given, rebuilt each frame
   std::vector<Ref<GameObject>> seenWalled_;
   // Hurdles the rider is passing, with how things stood while it did: a
   // hit shows a frame or two later, when the hurdle flies off.

@@ -20,7 +20,10 @@ constexpr float kDefaultSpeed = 8;  // before the rider's speed is known
 
 LaneChoice ChooseLane(const LaneSituation& s) {
   const float speed = s.speed > 0.5f ? s.speed : kDefaultSpeed;
-  std::vector<const SlotAhead*> slots;
+  // Scratch kept between calls: the autopilot asks every frame.
+  thread_local std::vector<const SlotAhead*> slots;
+  thread_local std::vector<std::array<int, kLaneCount>> from;
+  slots.clear();
   bool walled = false;  // a slot ahead has no free lane at all
   for (const SlotAhead& slot : s.slots) {
     if (slot.ahead <= -kAlongside || slot.ahead >= kLookAhead) continue;
@@ -38,7 +41,7 @@ LaneChoice ChooseLane(const LaneSituation& s) {
   // cannot be finished between two slots priced out, and a small pull
   // towards (or away from) power-ups and the middle.
   std::array<float, kLaneCount> cost{};
-  std::vector<std::array<int, kLaneCount>> from(slots.size());
+  from.assign(slots.size(), {});
   float prevAhead = 0;  // the rider itself is the start
   for (size_t i = 0; i < slots.size(); ++i) {
     const SlotAhead& slot = *slots[i];

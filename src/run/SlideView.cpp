@@ -16,13 +16,10 @@ constexpr int kSearchEvery = 15;
 constexpr float kKnockedAway = 0.5f;
 constexpr float kSettledShare = 0.15f;  // of the lane spacing
 
-bool Shown(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
+constexpr std::string_view kHurdleTag = "Hurdle";
+constexpr std::string_view kPowerupTag = "Powerup";
 
-GameObject* ChildTagged(const GameObject& lane, const char* tag) {
-  for (GameObject* c : lane.children())
-    if (Shown(*c) && c->tag() == tag) return c;
-  return nullptr;
-}
+bool Shown(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
 }  // namespace
 
@@ -57,14 +54,25 @@ bool SlideView::Look() {
   rider_.position = t.position();
   rider_.forward = t.forward();
   rider_.right = t.right();
+  seen_.clear();
   for (GameObject* patch : slide_->children()) {
     if (!Shown(*patch)) continue;
     if (GameObject* hurdles = patch->FindChild("Hurdles"))
       for (GameObject* slot : hurdles->children())
         if (Shown(*slot)) LookAtSlot(*slot);
   }
-  std::sort(slots_.begin(), slots_.end(),
-            [](const SlotSight& a, const SlotSight& b) { return a.slot.ahead < b.slot.ahead; });
+  // Nearest first. The keys are sorted by the same algorithm and comparisons
+  // as the sights themselves would be, so equal distances keep the order
+  // they always had; the sights are moved at most once, into place.
+  order_.clear();
+  for (size_t i = 0; i < seen_.size(); ++i) order_.push_back({seen_[i].slot.ahead, i});
+  std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.ahead < b.ahead; });
+  bool inOrder = true;
+  for (size_t i = 0; i < order_.size() && inOrder; ++i) inOrder = order_[i].index == i;
+  if (inOrder)
+    slots_.swap(seen_);  // as they nearly always are: patches and slots lie in path order
+  else
+    for (const Key& k : order_) slots_.push_back(std::move(seen_[k.index]));
   LookAtRider();
   return true;
 }
@@ -103,17 +111,25 @@ void SlideView::LookAtSlot(GameObject& slot) {
   sight.object = &slot;
   sight.slot.ahead = ahead;
   for (int i = 0; i < kLaneCount; ++i) {
-    GameObject* lane = lanes[i].object;
-    for (GameObject* c : lane->children()) {
-      if (!Shown(*c) || c->tag() != "Hurdle") continue;
-      if (glm::length(c->transform().localPosition()) > kKnockedAway) continue;
-      sight.slot.blocked[i] = true;
-      sight.hurdle[i] = c;
-      break;
+    // The first standing hurdle shown in the lane, and whether any power-up
+    // is shown there, in one pass.
+    bool blocked = false, powerup = false;
+    for (GameObject* c : lanes[i].object->children()) {
+      if (!Shown(*c)) continue;
+      const std::string_view tag = c->tag();
+      if (!blocked && tag == kHurdleTag) {
+        if (glm::length(c->transform().localPosition()) > kKnockedAway) continue;
+        blocked = true;
+        sight.hurdle[i] = c;
+      } else if (!powerup && tag == kPowerupTag) {
+        powerup = true;
+      }
+      if (blocked && powerup) break;
     }
-    sight.slot.powerup[i] = ChildTagged(*lane, "Powerup") != nullptr;
+    sight.slot.blocked[i] = blocked;
+    sight.slot.powerup[i] = powerup;
   }
-  slots_.push_back(std::move(sight));
+  seen_.push_back(std::move(sight));
 }
 
 }  // namespace flume

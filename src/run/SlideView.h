@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/LanePlanner.h"
@@ -51,6 +52,14 @@ class SlideView {
   Ref<GameObject> riderObject_, body_, slide_;
   RiderSight rider_;
   std::vector<SlotSight> slots_;
+  // Scratch of Look, kept between frames: the sights in the order met, and
+  // their distances to sort.
+  struct Key {
+    float ahead;
+    size_t index;
+  };
+  std::vector<SlotSight> seen_;
+  std::vector<Key> order_;
   float laneSpacing_ = 1.2f;
   int searchCooldown_ = 0;
 };

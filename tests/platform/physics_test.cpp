@@ -438,3 +438,65 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     (void)rider;
   }
 }
+
+// A trigger sphere turning about its own centre (a spinning coin) keeps its
+// place and box: the step leaves it out, yet it is met as before, and a move
+// after any number of turns is still seen. A sphere off its object's origin
+// swings round with the turn and is placed anew.
+TEST_F(Physics_, TriggerSphereTurningInPlaceIsLeftOutButStillMet) {
+  const Quat turn = AngleAxis(glm::radians(37.0f), Vec3(0, 1, 0));
+  auto Coin = [&](std::string name, Vec3 pos, Vec3 center = Vec3(0)) {
+    GameObject* o = engine.CreateObject(std::move(name), nullptr);
+    o->transform().SetPosition(pos);
+    AddVolume(o, VolumeShape::Sphere, Vec3(1), true)->center = center;
+    return o;
+  };
+  auto Spin = [&](const std::vector<GameObject*>& coins) {
+    for (GameObject* c : coins) c->transform().SetLocalRotation(c->transform().localRotation() * turn);
+  };
+
+  {
+    SCOPED_TRACE("spinning coins on the way");
+    GameObject* rider = Rider(Vec3(0), VolumeShape::Box, Vec3(1));
+    const std::vector<GameObject*> coins{Coin("A", Vec3(3, 0, 0)), Coin("B", Vec3(6, 0, 0)),
+                                         Coin("C", Vec3(9, 0.4f, 0))};
+    Frames(2, 0.1f);
+    for (int i = 1; i <= 12; ++i) {
+      Spin(coins);
+      rider->transform().SetPosition(Vec3(static_cast<float>(i), 0, 0));
+      engine.Frame(0.1f);
+      EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 1u) << "only the rider's volume, frame " << i;
+    }
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:A", "rider:B", "rider:C"}));
+  }
+  for (GameObject* r : std::vector<GameObject*>(engine.roots())) engine.RequestDestroy(r, 0);
+  entered.clear();
+  {
+    SCOPED_TRACE("turned, then moved onto the rider");
+    Rider(Vec3(0));
+    GameObject* coin = Coin("Moved", Vec3(5, 0, 0));
+    Frames(2, 0.1f);
+    for (int i = 0; i < 4; ++i) {
+      Spin({coin});
+      engine.Frame(0.1f);
+      EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u);
+    }
+    ASSERT_TRUE(entered.empty());
+    coin->transform().SetPosition(Vec3(0));
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, std::vector<std::string>{"rider:Moved"});
+  }
+  for (GameObject* r : std::vector<GameObject*>(engine.roots())) engine.RequestDestroy(r, 0);
+  entered.clear();
+  {
+    SCOPED_TRACE("a sphere off its origin swings onto the rider");
+    Rider(Vec3(0));
+    GameObject* arm = Coin("Arm", Vec3(2, 0, 0), Vec3(2, 0, 0));  // its sphere at x = 4
+    Frames(2, 0.1f);
+    ASSERT_TRUE(entered.empty());
+    arm->transform().SetLocalRotation(AngleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+    engine.Frame(0.1f);
+    EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 1u);
+    EXPECT_EQ(entered, std::vector<std::string>{"rider:Arm"});
+  }
+}
