@@ -10,7 +10,7 @@ namespace flume {
 
 // ---- Transform ----
 
-const std::shared_ptr<char>& Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<bool>& Transform::lifeToken() const { return owner_.lifeToken(); }
 
 Transform* Transform::parent() const {
   return owner_.parent() ? &owner_.parent()->transform() : nullptr;
@@ -164,6 +164,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : engine_.roots_;
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
+  engine_.NoteStructureChange();
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -191,6 +192,16 @@ std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+void GameObject::SetName(std::string n) {
+  name_ = std::move(n);
+  engine_.NoteStructureChange();
+}
+
+void GameObject::SetTag(std::string t) {
+  tag_ = std::move(t);
+  engine_.NoteStructureChange();
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -202,12 +213,19 @@ void GameObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    engine_.NoteStructureChange();
     if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
   }
-  // Children may have been reparented by a callback; walk a copy.
-  auto kids = children_;
-  for (GameObject* c : kids)
+  // Children may have been reparented by a callback; walk a copy, kept on a
+  // stack shared by the whole walk (by index: it grows as the walk goes down).
+  static thread_local std::vector<GameObject*> copies;
+  const size_t first = copies.size(), n = children_.size();
+  copies.insert(copies.end(), children_.begin(), children_.end());
+  for (size_t i = first; i < first + n; ++i) {
+    GameObject* c = copies[i];
     if (c->parent_ == this) c->RefreshActive(activeInHierarchy_);
+  }
+  copies.resize(first);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
@@ -222,6 +240,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Quat wrot = transform_.rotation();
   const Vec3 wscale = transform_.lossyScale();
 
+  engine_.NoteStructureChange();
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Engine.h"
 #include "platform/Scenes.h"
 
 namespace flume {
@@ -30,6 +31,8 @@ void SlideView::Forget() {
   rider_ = {};
   slots_.clear();
   searchCooldown_ = 0;
+  memoSlide_.reset();
+  memoCount_ = 0;
 }
 
 bool SlideView::Look() {
@@ -54,13 +57,14 @@ bool SlideView::Look() {
   rider_.position = t.position();
   rider_.forward = t.forward();
   rider_.right = t.right();
-  seen_.clear();
-  for (GameObject* patch : slide_->children()) {
-    if (!Shown(*patch)) continue;
-    if (GameObject* hurdles = patch->FindChild("Hurdles"))
-      for (GameObject* slot : hurdles->children())
-        if (Shown(*slot)) LookAtSlot(*slot);
+  const uint64_t version = slide_->engine().structureVersion();
+  if (memoSlide_.get() != slide_.get() || memoVersion_ != version) {
+    Remember();
+    memoSlide_ = slide_;
+    memoVersion_ = version;
   }
+  seen_.clear();
+  for (size_t i = 0; i < memoCount_; ++i) LookAtSlot(memo_[i]);
   // Nearest first. The keys are sorted by the same algorithm and comparisons
   // as the sights themselves would be, so equal distances keep the order
   // they always had; the sights are moved at most once, into place.
@@ -88,46 +92,66 @@ void SlideView::LookAtRider() {
   rider_.settled = std::abs(rider_.lateral - centre) < kSettledShare * laneSpacing_;
 }
 
-void SlideView::LookAtSlot(GameObject& slot) {
-  if (slot.childCount() < kLaneCount) return;
+void SlideView::Remember() {
+  memoCount_ = 0;
+  for (GameObject* patch : slide_->children()) {
+    if (!Shown(*patch)) continue;
+    GameObject* hurdles = patch->FindChild("Hurdles");
+    if (!hurdles) continue;
+    for (GameObject* slot : hurdles->children()) {
+      if (!Shown(*slot) || slot->childCount() < kLaneCount) continue;
+      if (memoCount_ == memo_.size()) memo_.emplace_back();
+      SlotMemo& m = memo_[memoCount_++];
+      m.slot = slot;
+      for (int i = 0; i < kLaneCount; ++i) {
+        LaneMemo& lane = m.lanes[i];
+        lane.lane = slot->child(static_cast<size_t>(i));
+        lane.hurdles.clear();
+        lane.powerup = false;
+        for (GameObject* c : lane.lane->children()) {
+          if (!Shown(*c)) continue;
+          const std::string_view tag = c->tag();
+          if (tag == kHurdleTag)
+            lane.hurdles.push_back(c);
+          else if (tag == kPowerupTag)
+            lane.powerup = true;
+        }
+      }
+    }
+  }
+}
+
+void SlideView::LookAtSlot(const SlotMemo& memo) {
+  const GameObject& slot = *memo.slot;
   const Vec3 centre = slot.transform().position();
   const float ahead = glm::dot(centre - rider_.position, rider_.forward);
   if (ahead <= -kAlongside) return;  // passed
   // Order the lanes by where they lie across the rider's way.
   struct Lane {
-    GameObject* object;
+    const LaneMemo* memo;
     float across;
   };
   std::array<Lane, kLaneCount> lanes{};
   for (int i = 0; i < kLaneCount; ++i) {
-    GameObject* lane = slot.child(static_cast<size_t>(i));
-    lanes[i] = {lane, glm::dot(lane->transform().position() - centre, rider_.right)};
+    const LaneMemo& lane = memo.lanes[i];
+    lanes[i] = {&lane, glm::dot(lane.lane->transform().position() - centre, rider_.right)};
   }
   std::sort(lanes.begin(), lanes.end(), [](const Lane& a, const Lane& b) { return a.across < b.across; });
   const float spacing = (lanes[2].across - lanes[0].across) * 0.5f;
   if (spacing > 0.1f) laneSpacing_ = spacing;
 
   SlotSight sight;
-  sight.object = &slot;
+  sight.object = memo.slot;
   sight.slot.ahead = ahead;
   for (int i = 0; i < kLaneCount; ++i) {
-    // The first standing hurdle shown in the lane, and whether any power-up
-    // is shown there, in one pass.
-    bool blocked = false, powerup = false;
-    for (GameObject* c : lanes[i].object->children()) {
-      if (!Shown(*c)) continue;
-      const std::string_view tag = c->tag();
-      if (!blocked && tag == kHurdleTag) {
-        if (glm::length(c->transform().localPosition()) > kKnockedAway) continue;
-        blocked = true;
-        sight.hurdle[i] = c;
-      } else if (!powerup && tag == kPowerupTag) {
-        powerup = true;
-      }
-      if (blocked && powerup) break;
+    // The first shown hurdle that stands in its lane.
+    for (GameObject* h : lanes[i].memo->hurdles) {
+      if (glm::length(h->transform().localPosition()) > kKnockedAway) continue;
+      sight.slot.blocked[i] = true;
+      sight.hurdle[i] = h;
+      break;
     }
-    sight.slot.blocked[i] = blocked;
-    sight.slot.powerup[i] = powerup;
+    sight.slot.powerup[i] = lanes[i].memo->powerup;
   }
   seen_.push_back(std::move(sight));
 }

@@ -46,8 +46,24 @@ class SlideView {
   void Forget();
 
  private:
+  // What the slide holds, as last found: the shown slots of the shown
+  // patches in the order met, each with its lanes (its first three children)
+  // and, per lane, its shown hurdles in order and whether a power-up is shown
+  // there. Found again only when the scene's structure has changed since;
+  // where things stand is read every frame.
+  struct LaneMemo {
+    GameObject* lane = nullptr;
+    std::vector<GameObject*> hurdles;
+    bool powerup = false;
+  };
+  struct SlotMemo {
+    GameObject* slot = nullptr;
+    std::array<LaneMemo, kLaneCount> lanes;
+  };
+
   void LookAtRider();
-  void LookAtSlot(GameObject& slot);
+  void Remember();
+  void LookAtSlot(const SlotMemo& slot);
 
   Ref<GameObject> riderObject_, body_, slide_;
   RiderSight rider_;
@@ -60,6 +76,10 @@ class SlideView {
   };
   std::vector<SlotSight> seen_;
   std::vector<Key> order_;
+  std::vector<SlotMemo> memo_;  // its first memoCount_ entries; the rest keep their lists for reuse
+  size_t memoCount_ = 0;
+  Ref<GameObject> memoSlide_;  // the slide the memo is of
+  uint64_t memoVersion_ = 0;   // and the scene's structure version it was found at
   float laneSpacing_ = 1.2f;
   int searchCooldown_ = 0;
 };
