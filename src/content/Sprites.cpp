@@ -5,95 +5,13 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/Math.h"
+#include "content/Shapes.h"
+#include "content/SpritePainter.h"
 
 namespace flume::sprites {
 
 namespace {
 
-using P = glm::vec2;
-constexpr float kTau = 6.28318530718f;
-
-struct Rgba {
-  float r, g, b, a;
-};
-Rgba C(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-Rgba Mix(Rgba x, Rgba y, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-}
-Rgba Shade(Rgba c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
-const Rgba kWhite{1, 1, 1, 1};
-
-// ---- signed distances in pixels, negative inside ----
-using Sdf = std::function<float(P)>;
-
-Sdf RoundRect(P c, P half, float r) {
-  return [=](P p) {
-    const P q = glm::abs(p - c) - half + P(r);
-    return glm::length(glm::max(q, P(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
-  };
-}
-Sdf Rect(P lo, P hi, float r = 0) { return RoundRect((lo + hi) * 0.5f, (hi - lo) * 0.5f, r); }
-Sdf Circle(P c, float r) {
-  return [=](P p) { return glm::length(p - c) - r; };
-}
-Sdf Segment(P a, P b, float halfWidth) {
-  return [=](P p) {
-    const P pa = p - a, ba = b - a;
-    const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-6f), 0.0f, 1.0f);
-    return glm::length(pa - ba * h) - halfWidth;
-  };
-}
-// An arc of a ring: centre, radius, half thickness, from angle a0 to a1
-// (radians, y down, clockwise from +x), with round ends.
-Sdf Arc(P c, float radius, float halfWidth, float a0, float a1) {
-  return [=](P p) {
-    const P d = p - c;
-    float ang = std::atan2(d.y, d.x);
-    float best = 1e9f;
-    // Inside the angular span: distance to the ring; else to the end caps.
-    auto inSpan = [&](float a) {
-      float t = a - a0;
-      while (t < 0) t += kTau;
-      while (t >= kTau) t -= kTau;
-      return t <= a1 - a0;
-    };
-    if (inSpan(ang)) best = std::abs(glm::length(d) - radius) - halfWidth;
-    for (float a : {a0, a1}) {
-      const P e = c + radius * P(std::cos(a), std::sin(a));
-      best = std::min(best, glm::length(p - e) - halfWidth);
-    }
-    return best;
-  };
-}
-Sdf Polygon(std::vector<P> v) {
-  return [v = std::move(v)](P p) {
-    float d = glm::dot(p - v[0], p - v[0]);
-    float s = 1;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-      const P e = v[j] - v[i], w = p - v[i];
-      const P b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-      d = std::min(d, glm::dot(b, b));
-      const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-  };
-}
-Sdf Union(Sdf a, Sdf b) {
-  return [=](P p) { return std::min(a(p), b(p)); };
-}
-Sdf Subtract(Sdf a, Sdf b) {
-  return [=](P p) { return std::max(a(p), -b(p)); };
-}
-Sdf Grow(Sdf a, float by) {
-  return [=](P p) { return a(p) - by; };
-}
-Sdf Offset(Sdf a, P by) {
-  return [=](P p) { return a(p - by); };
-}
 std::vector<P> StarPoints(P c, float outer, float inner, int points, float rot = -kTau / 4) {
   std::vector<P> v;
   for (int i = 0; i < points * 2; ++i) {
@@ -103,66 +21,6 @@ std::vector<P> StarPoints(P c, float outer, float inner, int points, float rot =
   }
   return v;
 }
-
-using Paint = std::function<Rgba(P)>;
-Paint Solid(Rgba c) {
-  return [=](P) { return c; };
-}
-// Top-to-bottom gradient between y0 and y1.
-Paint Vertical(Rgba top, Rgba bottom, float y0, float y1) {
-  return [=](P p) { return Mix(top, bottom, (p.y - y0) / std::max(y1 - y0, 1.0f)); };
-}
-
-// Premultiplied float canvas, composited with "over".
-class Painter {
- public:
-  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0.0f) {}
-  int w() const { return w_; }
-  int h() const { return h_; }
-
-  // Fills the shape with antialiased edges `soft` pixels wide (wider: a blur).
-  void Fill(const Sdf& shape, const Paint& paint, float soft = 1.0f) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        const P p(x + 0.5f, y + 0.5f);
-        const float d = shape(p);
-        const float cover = std::clamp(0.5f - d / soft, 0.0f, 1.0f);
-        if (cover <= 0) continue;
-        Over(x, y, paint(p), cover);
-      }
-  }
-  void Fill(const Sdf& shape, Rgba c, float soft = 1.0f) { Fill(shape, Solid(c), soft); }
-
-  SpriteImage Finish(int border = 0, float borderCanvas = 0) const {
-    SpriteImage s;
-    s.width = w_;
-    s.height = h_;
-    s.border = border;
-    s.borderCanvas = borderCanvas;
-    s.rgba.resize(px_.size());
-    for (size_t i = 0; i < px_.size(); i += 4) {
-      const float a = px_[i + 3];
-      for (int k = 0; k < 3; ++k) {
-        const float straight = a > 0 ? px_[i + k] / a : 0.0f;
-        s.rgba[i + k] = static_cast<uint8_t>(std::clamp(straight, 0.0f, 1.0f) * 255 + 0.5f);
-      }
-      s.rgba[i + 3] = static_cast<uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
-    }
-    return s;
-  }
-
- private:
-  void Over(int x, int y, Rgba c, float cover) {
-    float* d = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
-    const float a = std::clamp(c.a * cover, 0.0f, 1.0f);
-    d[0] = c.r * a + d[0] * (1 - a);
-    d[1] = c.g * a + d[1] * (1 - a);
-    d[2] = c.b * a + d[2] * (1 - a);
-    d[3] = a + d[3] * (1 - a);
-  }
-  int w_, h_;
-  std::vector<float> px_;
-};
 
 // ---- shared parts ----
 
@@ -186,17 +44,31 @@ void Disc(Painter& pt, P c, float r, Rgba face) {
 }
 
 // A white glyph with a soft dark edge so it reads on light and dark alike.
-void Glyph(Painter& pt, const Sdf& shape, Rgba color = kWhite) {
+void Glyph(Painter& pt, const Shape& shape, Rgba color = kWhite) {
   pt.Fill(Offset(shape, P(0, 2)), C(0, 0, 0, 0.28f), 3);
   pt.Fill(shape, color);
 }
 
-Sdf Speaker(P c, float s) {
+Shape Speaker(P c, float s) {
   return Polygon({c + s * P(-0.42f, -0.15f), c + s * P(-0.22f, -0.15f), c + s * P(0.02f, -0.38f),
                   c + s * P(0.02f, 0.38f), c + s * P(-0.22f, 0.15f), c + s * P(-0.42f, 0.15f)});
 }
 
 // ---- the sprites ----
+
+// Everything below the line y = top (y grows downwards), for the ground of a
+// landscape whose edge lies under that line.
+Bounds Below(float top) { return Bounds::Around(P(-kEverything, top), P(kEverything)); }
+
+// How fast y - a sin(f x) changes a pixel moved: at most sqrt(1 + (a f)^2).
+float Slope(float amplitudeTimesFrequency) { return 1 + std::abs(amplitudeTimesFrequency); }
+
+// A wavy horizontal band: |y - (centre + amp sin(freq x))| < halfWidth.
+Shape WaveBand(float centre, float amp, float freq, float halfWidth) {
+  const float reach = amp + halfWidth;
+  return Field(Bounds::Around(P(-kEverything, centre - reach), P(kEverything, centre + reach)), Slope(amp * freq),
+               [=](P p) { return std::abs(p.y - (centre + amp * std::sin(p.x * freq))) - halfWidth; });
+}
 
 SpriteImage White() {
   Painter pt(4, 4);
@@ -229,10 +101,10 @@ SpriteImage Button(Rgba face) {
 // The keyboard focus: a bright rim with a soft glow, nine-sliced round any button.
 SpriteImage FocusRing() {
   Painter pt(128, 128);
-  const Sdf box = Rect(P(16, 16), P(112, 112), 30);
-  pt.Fill([box](P p) { return std::abs(box(p)) - 9; }, C(40, 20, 0, 0.45f), 10);  // a dark halo: reads on light panels
-  pt.Fill([box](P p) { return std::abs(box(p)) - 7; }, C(255, 196, 0));
-  pt.Fill([box](P p) { return std::abs(box(p)) - 2; }, C(255, 248, 200));
+  const Shape box = Rect(P(16, 16), P(112, 112), 30);
+  pt.Fill(Outline(box, 9), C(40, 20, 0, 0.45f), 10);  // a dark halo: reads on light panels
+  pt.Fill(Outline(box, 7), C(255, 196, 0));
+  pt.Fill(Outline(box, 2), C(255, 248, 200));
   return pt.Finish(52, 52);
 }
 
@@ -242,7 +114,7 @@ SpriteImage RoundButton() {
   return pt.Finish();
 }
 
-SpriteImage Icon(Rgba disc, const Sdf& glyph) {
+SpriteImage Icon(Rgba disc, const Shape& glyph) {
   Painter pt(128, 128);
   Disc(pt, P(64, 62), 58, disc);
   Glyph(pt, glyph);
@@ -251,7 +123,7 @@ SpriteImage Icon(Rgba disc, const Sdf& glyph) {
 
 SpriteImage Star() {
   Painter pt(128, 128);
-  const Sdf star = Polygon(StarPoints(P(64, 68), 58, 25, 5));
+  const Shape star = Polygon(StarPoints(P(64, 68), 58, 25, 5));
   pt.Fill(Offset(star, P(0, 3)), C(0, 0, 0, 0.25f), 4);
   pt.Fill(Grow(star, 0), C(230, 140, 20));
   pt.Fill(Grow(star, -6), Vertical(C(255, 238, 120), C(255, 190, 30), 10, 120));
@@ -276,7 +148,7 @@ SpriteImage NewBest() {
   const P c(64, 58);
   pt.Fill(Polygon({P(40, 70), P(56, 76), P(46, 124), P(36, 112), P(24, 116)}), C(200, 40, 50));
   pt.Fill(Polygon({P(88, 70), P(72, 76), P(82, 124), P(92, 112), P(104, 116)}), C(200, 40, 50));
-  const Sdf burst = Polygon(StarPoints(c, 54, 44, 14));
+  const Shape burst = Polygon(StarPoints(c, 54, 44, 14));
   pt.Fill(Offset(burst, P(0, 3)), C(0, 0, 0, 0.25f), 4);
   pt.Fill(burst, C(255, 196, 30));
   pt.Fill(Circle(c, 36), C(240, 70, 70));
@@ -284,17 +156,17 @@ SpriteImage NewBest() {
   return pt.Finish();
 }
 
-Sdf Bolt(P c, float s) {
+Shape Bolt(P c, float s) {
   return Polygon({c + s * P(0.08f, -0.5f), c + s * P(-0.3f, 0.08f), c + s * P(-0.02f, 0.08f),
                   c + s * P(-0.12f, 0.5f), c + s * P(0.3f, -0.1f), c + s * P(0.02f, -0.1f)});
 }
-Sdf Magnet(P c, float s) {
-  const Sdf u = Arc(c + s * P(0, 0.02f), s * 0.26f, s * 0.11f, 0, kTau / 2);
-  const Sdf arms = Union(Rect(c + s * P(-0.37f, -0.4f), c + s * P(-0.15f, 0.04f)),
+Shape Magnet(P c, float s) {
+  const Shape u = Arc(c + s * P(0, 0.02f), s * 0.26f, s * 0.11f, 0, kTau / 2);
+  const Shape arms = Union(Rect(c + s * P(-0.37f, -0.4f), c + s * P(-0.15f, 0.04f)),
                          Rect(c + s * P(0.15f, -0.4f), c + s * P(0.37f, 0.04f)));
   return Union(u, arms);
 }
-Sdf ShieldShape(P c, float s) {
+Shape ShieldShape(P c, float s) {
   return Polygon({c + s * P(0, -0.45f), c + s * P(0.36f, -0.3f), c + s * P(0.33f, 0.08f),
                   c + s * P(0, 0.46f), c + s * P(-0.33f, 0.08f), c + s * P(-0.36f, -0.3f)});
 }
@@ -345,7 +217,7 @@ void Hand(Painter& pt, P tip, float s) {
   pt.Fill(hand, skin);
 }
 
-Sdf Arrow(P from, P to, float w) {
+Shape Arrow(P from, P to, float w) {
   const P d = glm::normalize(to - from), n(-d.y, d.x);
   const P base = to - d * (w * 3.2f);
   return Union(Segment(from, base, w),
@@ -417,17 +289,17 @@ void PaintRider(Painter& pt, int n) {
   pt.Fill(Offset(ring(-5), P(0, -3)), Vertical(Mix(k.tube, kWhite, 0.35f), k.tube, 120, 230));
   // The body rising out of the tube.
   const bool robot = k.style == RiderStyle::Robot;
-  const Sdf torso = Rect(P(84, 96), P(172, 186), robot ? 14.0f : 36.0f);
+  const Shape torso = Rect(P(84, 96), P(172, 186), robot ? 14.0f : 36.0f);
   pt.Fill(Grow(torso, 3), Shade(k.shirt, 0.6f));
   pt.Fill(torso, Vertical(Mix(k.shirt, kWhite, 0.2f), k.shirt, 96, 186));
   if (k.style == RiderStyle::Kid) pt.Fill(Rect(P(86, 128), P(170, 142)), kWhite);  // shirt stripe
   if (robot) pt.Fill(Circle(P(128, 140), 12), k.hair);                               // chest light
   const Rgba armColour = robot ? Shade(k.skin, 0.85f) : k.skin;
-  const Sdf arms = Union(Segment(P(92, 120), P(56, 164), 14), Segment(P(164, 120), P(200, 164), 14));
+  const Shape arms = Union(Segment(P(92, 120), P(56, 164), 14), Segment(P(164, 120), P(200, 164), 14));
   pt.Fill(Grow(arms, 3), Shade(armColour, 0.6f));
   pt.Fill(arms, armColour);
   // The front of the tube over the body's lower half.
-  const Sdf front = Subtract(ring(0), Rect(P(0, 0), P(256, 176)));
+  const Shape front = Subtract(ring(0), Rect(P(0, 0), P(256, 176)));
   pt.Fill(front, Vertical(k.tube, Shade(k.tube, 0.85f), 176, 230));
   // The head.
   const P h(128, 70);
@@ -436,7 +308,7 @@ void PaintRider(Painter& pt, int n) {
     case RiderStyle::Robot: {
       pt.Fill(Segment(h - P(0, 40), h - P(0, 58), 3), Shade(k.skin, 0.6f));  // antenna
       pt.Fill(Circle(h - P(0, 60), 8), k.hair);
-      const Sdf head = RoundRect(h, P(42, 38), 12);
+      const Shape head = RoundRect(h, P(42, 38), 12);
       pt.Fill(Grow(head, 3), Shade(k.skin, 0.6f));
       pt.Fill(head, Vertical(Mix(k.skin, kWhite, 0.3f), k.skin, 32, 108));
       pt.Fill(RoundRect(h + P(0, -2), P(32, 12), 10), dark);  // visor
@@ -489,10 +361,10 @@ SpriteImage Rider(int n) {
 // The application's icon: the first rider on a rounded tile of pool water.
 SpriteImage AppIcon() {
   Painter pt(256, 256);
-  const Sdf tile = RoundRect(P(128, 128), P(120, 120), 52);
+  const Shape tile = RoundRect(P(128, 128), P(120, 120), 52);
   pt.Fill(tile, Vertical(C(90, 210, 255), C(20, 110, 210), 8, 248));
-  const Sdf wave = [](P p) { return std::abs(p.y - (200 + 10 * std::sin(p.x * 0.05f))) - 12; };
-  pt.Fill([=](P p) { return std::max(wave(p), tile(p)); }, WithAlpha(kWhite, 0.35f));
+  const Shape wave = WaveBand(200, 10, 0.05f, 12);
+  pt.Fill(Intersect(wave, tile), WithAlpha(kWhite, 0.35f));
   PaintRider(pt, 1);
   return pt.Finish();
 }
@@ -522,8 +394,9 @@ SpriteImage MenuBackground(int n) {
             C(255, 255, 255, 0.85f));
   }
   // Inside (negative) below the hill line; y grows downwards.
-  auto hills = [&](float base, float amp, float freq, float phase) -> Sdf {
-    return [=](P p) { return (base - amp * std::sin(p.x * freq + phase)) - p.y; };
+  auto hills = [&](float base, float amp, float freq, float phase) {
+    return Field(Below(base - amp), Slope(amp * freq),
+                 [=](P p) { return (base - amp * std::sin(p.x * freq + phase)) - p.y; });
   };
   pt.Fill(hills(270, 26, 0.025f, 1.0f), k.hillFar);
   pt.Fill(hills(330, 30, 0.018f, 2.5f), k.hillNear);
@@ -533,8 +406,8 @@ SpriteImage MenuBackground(int n) {
     const float t = i / 24.0f;
     pts.push_back(P(40 + 200 * t + 50 * std::sin(t * 7), 170 + 330 * t));
   }
-  Sdf slide = Segment(pts[0], pts[1], 6);
-  Sdf water = Segment(pts[0], pts[1], 4);
+  Shape slide = Segment(pts[0], pts[1], 6);
+  Shape water = Segment(pts[0], pts[1], 4);
   for (size_t i = 1; i + 1 < pts.size(); ++i) {
     const float w = 6 + 26 * (i / 24.0f);
     slide = Union(slide, Segment(pts[i], pts[i + 1], w));
@@ -544,13 +417,13 @@ SpriteImage MenuBackground(int n) {
   pt.Fill(slide, k.slide);
   pt.Fill(water, k.water);
   // The pool at the bottom.
-  pt.Fill([&](P p) { return 430 + 6 * std::sin(p.x * 0.06f) - p.y; },
+  pt.Fill(Field(Below(430 - 6), Slope(6 * 0.06f), [](P p) { return 430 + 6 * std::sin(p.x * 0.06f) - p.y; }),
           Vertical(k.water, Shade(k.water, 0.75f), 420, H));
   return pt.Finish();
 }
 
 // Thick stroke letters for the title and the advert placeholder.
-Sdf Letter(char ch, P o, float s, float w) {
+Shape Letter(char ch, P o, float s, float w) {
   auto seg = [&](float x0, float y0, float x1, float y1) {
     return Segment(o + s * P(x0, y0), o + s * P(x1, y1), w);
   };
@@ -578,22 +451,24 @@ Sdf Letter(char ch, P o, float s, float w) {
   }
 }
 
-Sdf Word(const std::string& text, P o, float s, float w, float advance) {
-  Sdf all = Circle(P(-1000), 0);
+Shape Word(const std::string& text, P o, float s, float w, float advance) {
+  if (text.empty()) return Circle(P(-1000), 0);  // nothing near the canvas
+  Shape all = Letter(text[0], o + P(0, 0), s, w);
   float x = 0;
-  for (char ch : text) {
-    all = Union(all, Letter(ch, o + P(x, 0), s, w));
+  for (size_t i = 1; i < text.size(); ++i) {
     x += advance * s;
+    all = Union(all, Letter(text[i], o + P(x, 0), s, w));
   }
   return all;
 }
 
 SpriteImage Title() {
   Painter pt(512, 192);
-  const Sdf word = Word("FLUME", P(46, 38), 104, 13, 0.88f);
+  const Shape word = Word("FLUME", P(46, 38), 104, 13, 0.88f);
   // A wave under the word.
-  const Sdf wave = [](P p) { return std::abs(p.y - (160 + 8 * std::sin(p.x * 0.045f))) - 9; };
-  const Sdf waveBand = [wave](P p) { return std::max(wave(p), std::abs(p.x - 256) - 220); };
+  const Shape waveBand = Intersect(WaveBand(160, 8, 0.045f, 9),
+                                  Field(Bounds::Around(P(36, -kEverything), P(476, kEverything)), 1,
+                                        [](P p) { return std::abs(p.x - 256) - 220; }));
   pt.Fill(Offset(Grow(word, 10), P(0, 6)), C(0, 0, 0, 0.25f), 6);
   pt.Fill(Grow(word, 10), C(20, 70, 160));
   pt.Fill(Grow(waveBand, 6), C(20, 70, 160));
@@ -625,51 +500,51 @@ SpriteImage Fallback() {
 
 const P kC(64, 62);
 
-Sdf PauseGlyph() {
+Shape PauseGlyph() {
   return Union(Rect(P(44, 36), P(58, 88), 5), Rect(P(70, 36), P(84, 88), 5));
 }
-Sdf PlayGlyph() { return Grow(Polygon({P(50, 36), P(90, 62), P(50, 88)}), 3); }
-Sdf RestartGlyph() {
+Shape PlayGlyph() { return Grow(Polygon({P(50, 36), P(90, 62), P(50, 88)}), 3); }
+Shape RestartGlyph() {
   const float a0 = -kTau * 0.18f, a1 = kTau * 0.62f;
   const P tip = kC + 26.0f * P(std::cos(a0), std::sin(a0));
   return Union(Arc(kC, 24, 7, a0 + 0.5f, a1 + a0 + 0.3f),
                Polygon({tip + P(-14, -16), tip + P(16, -8), tip + P(-2, 18)}));
 }
-Sdf HomeGlyph() {
-  const Sdf roof = Polygon({P(64, 28), P(100, 60), P(28, 60)});
-  const Sdf body = Rect(P(38, 56), P(90, 94), 3);
+Shape HomeGlyph() {
+  const Shape roof = Polygon({P(64, 28), P(100, 60), P(28, 60)});
+  const Shape body = Rect(P(38, 56), P(90, 94), 3);
   return Subtract(Union(roof, body), Rect(P(56, 70), P(72, 95), 3));
 }
-Sdf PersonGlyph() {
+Shape PersonGlyph() {
   return Union(Circle(P(64, 46), 15),
                Subtract(Circle(P(64, 104), 34), Rect(P(0, 92), P(128, 128))));
 }
-Sdf SoundOnGlyph() {
+Shape SoundOnGlyph() {
   return Union(Union(Speaker(kC, 100), Arc(kC + P(2, 0), 16, 4, -0.9f, 0.9f)),
                Arc(kC + P(2, 0), 30, 4, -0.9f, 0.9f));
 }
-Sdf SoundOffGlyph() {
+Shape SoundOffGlyph() {
   return Union(Speaker(kC + P(-6, 0), 100),
                Union(Segment(P(72, 48), P(96, 76), 5), Segment(P(96, 48), P(72, 76), 5)));
 }
-Sdf HeartGlyph() {
+Shape HeartGlyph() {
   return Union(Union(Circle(P(51, 52), 15), Circle(P(77, 52), 15)),
                Polygon({P(37, 58), P(91, 58), P(64, 92)}));
 }
-Sdf DotsGlyph() {
+Shape DotsGlyph() {
   return Union(Union(Circle(P(40, 62), 9), Circle(P(64, 62), 9)), Circle(P(88, 62), 9));
 }
-Sdf PodiumGlyph() {
+Shape PodiumGlyph() {
   return Union(Union(Rect(P(34, 62), P(54, 92), 3), Rect(P(54, 40), P(74, 92), 3)),
                Rect(P(74, 72), P(94, 92), 3));
 }
-Sdf CarGlyph() {
-  const Sdf body = Union(Rect(P(28, 58), P(100, 80), 8), Rect(P(44, 40), P(84, 62), 10));
-  const Sdf wheels = Union(Circle(P(46, 82), 11), Circle(P(82, 82), 11));
+Shape CarGlyph() {
+  const Shape body = Union(Rect(P(28, 58), P(100, 80), 8), Rect(P(44, 40), P(84, 62), 10));
+  const Shape wheels = Union(Circle(P(46, 82), 11), Circle(P(82, 82), 11));
   return Union(Subtract(body, Grow(wheels, 4)), wheels);
 }
-Sdf BackGlyph() { return Arrow(P(92, 62), P(32, 62), 8); }
-Sdf CloseGlyph() {
+Shape BackGlyph() { return Arrow(P(92, 62), P(32, 62), 8); }
+Shape CloseGlyph() {
   return Union(Segment(P(44, 42), P(84, 82), 8), Segment(P(84, 42), P(44, 82), 8));
 }
 

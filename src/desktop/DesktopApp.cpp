@@ -63,7 +63,6 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
                                                 : DefaultAssetCacheDir());
   window_.AdoptDisplay(e.application());
   window_.ApplySettings(e.application());
-  window_.SetIcon(e.assets().Sprite("app_icon"));
   e.onRender = [this, &e] { window_.Render(e); };
   return true;
 }
@@ -118,6 +117,9 @@ bool DesktopApp::Frame() {
     drawnOne_ = true;
     std::string why;
     if (!window_.FinishStartUp(&why)) throw std::runtime_error(why);
+    // Painting the icon (a first launch has none kept) would hold the first
+    // picture back too; an offscreen window shows no icon.
+    if (!window_.offscreen()) window_.SetIcon(engine.assets().Sprite("app_icon"));
     // Opening the device and making the sounds would hold the first picture back.
     if (!window_.offscreen() && audio_.Open()) {
       audio_.StartPreparing(engine.assets());

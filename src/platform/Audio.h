@@ -50,6 +50,7 @@ class AudioSource : public Component {
   void Awake() override;
   void OnDisable() override;
   void OnDestroy() override;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<AudioSource>(*this); }
 
  private:
   void Report(SoundOp op, const std::string& clipName);

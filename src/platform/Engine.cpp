@@ -11,6 +11,12 @@ namespace flume {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame times
+// Work spread over frames, in objects per frame: a patch of the slide (about
+// 400 objects) is cloned ahead in under a hundred frames, and what a dropped
+// one leaves is freed in about fifty, well within the seconds between two
+// patches, while no frame gets more than a few microseconds of it.
+constexpr size_t kSpareObjectsPerFrame = 4;
+constexpr size_t kFreedObjectsPerFrame = 8;
 }  // namespace
 
 Engine& Engine::Current() {
@@ -52,6 +58,7 @@ Engine::~Engine() {
   }
   for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
   objects_.clear();
+  graveyard_.clear();
   prototypes_.clear();
   settings_->Flush();
   g_current = nullptr;
@@ -96,19 +103,45 @@ void Engine::EndBuild() {
   if (!inFrame_) ApplyDestroys();
 }
 
-void Engine::Birth(GameObject* root) {
-  // Mark the whole tree live first, so callbacks see a complete tree.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{root};
+void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack) {
+  out.clear();
+  stack.assign(1, obj);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    o->born_ = true;
-    order.push_back(o);
+    out.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
+}
+
+namespace {
+// Takes a scratch vector for the length of a call and gives it back after;
+// a call made from a callback in between finds it taken and makes its own.
+class Scratch {
+ public:
+  explicit Scratch(std::vector<GameObject*>& home) : home_(home), v(std::move(home)) {}
+  ~Scratch() {
+    v.clear();
+    home_ = std::move(v);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+ private:
+  std::vector<GameObject*>& home_;
+
+ public:
+  std::vector<GameObject*> v;
+};
+}  // namespace
+
+void Engine::Birth(GameObject* root) {
+  // Mark the whole tree live first, so callbacks see a complete tree.
+  Scratch order(walkOrder_), stack(walkStack_);
+  Walk(root, order.v, stack.v);
+  for (GameObject* o : order.v) o->born_ = true;
   root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
-  for (GameObject* o : order) {
+  for (GameObject* o : order.v) {
     if (!objects_.count(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
     Activate(*o);
   }
@@ -119,7 +152,7 @@ void Engine::RegisterTemplate(const std::string& path, Template t) {
   templates_[path] = std::move(t);
 }
 
-const Engine::Prototype& Engine::PrototypeOf(const Template& t) {
+Engine::Prototype& Engine::PrototypeOf(const Template& t) {
   if (auto it = prototypes_.find(t.name); it != prototypes_.end()) return *it->second;
   auto proto = std::make_unique<Prototype>();
   BeginBuild();
@@ -184,27 +217,85 @@ class IndexCloneMap : public CloneMap {
 };
 }  // namespace
 
-GameObject* Engine::Clone(const Prototype& p) {
-  std::vector<GameObject*> copies(p.objects.size());
-  for (size_t i = 0; i < p.objects.size(); ++i) {
+void Engine::PrepareTemplate(const Template& t) {
+  Prototype& p = PrototypeOf(t);
+  if (!p.cloneable) return;
+  p.spare.wanted = true;
+  GrowSpare(p, p.objects.size());
+}
+
+bool Engine::GrowSpare(Prototype& p, size_t budget) {
+  Spare& s = p.spare;
+  const size_t n = p.objects.size();
+  size_t i = s.made.size();
+  if (i == n) return true;
+  s.made.reserve(n);
+  for (const size_t end = std::min(n, i + budget); i < end; ++i) {
     const GameObject& o = *p.objects[i];
-    GameObject* c = CreateObject(o.name_, i == 0 ? nullptr : copies[p.parents[i]]);
+    auto owned = std::make_unique<GameObject>(*this, o.name_);
+    GameObject* c = owned.get();
+    if (i > 0) {
+      c->parent_ = s.made[p.parents[i]];
+      c->parent_->children_.push_back(c);
+    }
+    c->children_.reserve(o.children_.size());
     c->tag_ = o.tag_;
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
+    c->cloned_ = true;
     c->transform_.CopyStateFrom(o.transform_);
     c->components_.reserve(o.components_.size());
     for (const auto& comp : o.components_) {
       std::unique_ptr<Component> k = comp->Clone();
       k->owner_ = c;
+      k->cloned_ = true;
       c->components_.push_back(std::move(k));
     }
-    copies[i] = c;
+    s.owned.emplace(c, std::move(owned));
+    s.made.push_back(c);
   }
-  const IndexCloneMap map(p.objects, copies);
-  for (GameObject* c : copies)
+  if (i < n) return false;
+  // The whole tree is there: handles into the kept tree turn to the copies.
+  const IndexCloneMap map(p.objects, s.made);
+  for (GameObject* c : s.made)
     for (const auto& comp : c->components_) comp->RemapReferences(map);
-  return copies.front();
+  return true;
+}
+
+GameObject* Engine::TakeSpare(Prototype& p) {
+  GrowSpare(p, p.objects.size());
+  Spare& s = p.spare;
+  GameObject* root = s.made.front();
+  // As if created now, in the order a clone creates them.
+  for (GameObject* o : s.made) o->serial_ = nextSerial_++;
+  NoteStructureChange();
+  objects_.merge(s.owned);  // moves the nodes over: no allocation
+  s.made.clear();
+  s.wanted = true;  // the next instance finds one ready
+  roots_.push_back(root);
+  if (buildDepth_ > 0)
+    pendingBirth_.push_back(root);
+  else
+    root->born_ = true;
+  return root;
+}
+
+void Engine::Housekeep() {
+  size_t budget = kSpareObjectsPerFrame;
+  for (auto& entry : prototypes_) {
+    Prototype& p = *entry.second;
+    if (!p.cloneable || !p.spare.wanted || p.spare.made.size() == p.objects.size()) continue;
+    const size_t before = p.spare.made.size();
+    GrowSpare(p, budget);
+    budget -= p.spare.made.size() - before;  // at least one made: it was not complete
+    if (budget == 0) break;
+  }
+  for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size(); ++n)
+    graveyard_[graveyardFreed_++] = {};
+  if (graveyardFreed_ == graveyard_.size()) {
+    graveyard_.clear();
+    graveyardFreed_ = 0;
+  }
 }
 
 GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation) {
@@ -214,9 +305,9 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation)
   }
   BeginBuild();
   GameObject* root = nullptr;
-  const Prototype* proto = t.buildOnce ? &PrototypeOf(t) : nullptr;
+  Prototype* proto = t.buildOnce ? &PrototypeOf(t) : nullptr;
   if (proto && proto->cloneable) {
-    root = Clone(*proto);
+    root = TakeSpare(*proto);
   } else {
     try {
       root = t.build();
@@ -269,14 +360,14 @@ void Engine::CallAwakeEnable(Component& c) {
     c.enabledNotified_ = true;
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
   }
-  if (auto* s = dynamic_cast<Script*>(&c); s && !s->started_ && !s->inUpdateList_) {
-    if (std::find(startList_.begin(), startList_.end(), s) == startList_.end())
-      startList_.push_back(s);
+  if (Script* s = c.script_; s && !s->started_ && !s->inUpdateList_ && !s->inStartList_) {
+    s->inStartList_ = true;
+    startList_.push_back(s);
   }
 }
 
 void Engine::CallDisable(Component& c) {
-  if (auto* s = dynamic_cast<Script*>(&c)) s->StopAllSequences();
+  if (Script* s = c.script_) s->StopAllSequences();
   if (!c.enabledNotified_) return;
   c.enabledNotified_ = false;
   Guard(c, "OnDisable", [&] { c.OnDisable(); });
@@ -296,7 +387,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     stack.pop_back();
     o->destroyRequested_ = true;
     for (auto& c : o->components_)
-      if (auto* s = dynamic_cast<Script*>(c.get())) s->StopAllSequences();
+      if (Script* s = c->script_) s->StopAllSequences();
     for (auto* ch : o->children_) stack.push_back(ch);
   }
   destroyQueue_.push_back(obj);
@@ -306,7 +397,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
 void Engine::RequestDestroy(Component* c) {
   if (!c || c->destroyRequested_) return;
   c->destroyRequested_ = true;
-  if (auto* s = dynamic_cast<Script*>(c)) s->StopAllSequences();
+  if (Script* s = c->script_) s->StopAllSequences();
   componentDestroyQueue_.push_back({Ref<GameObject>(c->owner_), c});
   if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
 }
@@ -327,9 +418,9 @@ void Engine::DestroyComponentNow(Component* c) {
     c->destroyNotified_ = true;
     Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
   }
-  if (auto* s = dynamic_cast<Script*>(c)) {
+  if (Script* s = c->script_) {
     if (s->inUpdateList_) LeaveUpdateList(*s);
-    startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+    LeaveStartList(*s);
   }
   auto& list = obj.components_;
   list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
@@ -340,17 +431,9 @@ void Engine::DestroyNow(GameObject* obj) {
   if (!objects_.count(obj)) return;
   NoteStructureChange();
   // The tree, parent before children.
-  auto walk = [obj] {
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{obj};
-    while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      order.push_back(o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
-    return order;
-  };
+  Scratch treeScratch(walkOrder_), stack(walkStack_);
+  std::vector<GameObject*>& tree = treeScratch.v;
+  auto walk = [&] { Walk(obj, tree, stack.v); };
   // Callbacks first, while the tree is still whole. They may add to it (an
   // object created or moved under a dying one, a component added to one) but
   // cannot take a dying object out of it nor switch one on again, so go over
@@ -358,7 +441,7 @@ void Engine::DestroyNow(GameObject* obj) {
   // the end has had its callbacks, and goes with it.
   for (bool more = true; more;) {
     more = false;
-    const std::vector<GameObject*> tree = walk();
+    walk();
     for (GameObject* o : tree) {
       o->dying_ = true;
       o->destroyRequested_ = true;
@@ -380,26 +463,43 @@ void Engine::DestroyNow(GameObject* obj) {
           c->destroyNotified_ = true;
           Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
         }
-        if (auto* s = dynamic_cast<Script*>(c)) {
+        if (Script* s = c->script_) {
           s->StopAllSequences();
           if (s->inUpdateList_) LeaveUpdateList(*s);
-          startList_.erase(std::remove(startList_.begin(), startList_.end(), s), startList_.end());
+          LeaveStartList(*s);
         }
       }
     }
   }
   // Unlink and free.
-  const std::vector<GameObject*> order = walk();
+  walk();
+  const std::vector<GameObject*>& order = tree;
   auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
   if (!pendingBirth_.empty())
     std::erase_if(pendingBirth_, [](const GameObject* o) { return o->dying_; });
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
-    o->components_.clear();
     o->children_.clear();
-    objects_.erase(o);
+    if (!o->cloned_) {
+      o->components_.clear();
+      objects_.erase(o);
+      continue;
+    }
+    // A copy of a kept tree's object: what was added in its life goes now, as
+    // everything else does; the copies wait in the graveyard, their handles
+    // already empty.
+    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
+    o->EndLife();
+    for (const auto& c : o->components_) c->EndLife();
+    graveyard_.push_back(objects_.extract(o));
   }
+}
+
+void Engine::LeaveStartList(Script& s) {
+  if (!s.inStartList_) return;
+  s.inStartList_ = false;
+  startList_.erase(std::remove(startList_.begin(), startList_.end(), &s), startList_.end());
 }
 
 void Engine::LeaveUpdateList(Script& s) {
@@ -623,6 +723,7 @@ void Engine::RunStarts() {
   while (!startList_.empty()) {
     auto batch = std::move(startList_);
     startList_.clear();
+    for (Script* s : batch) s->inStartList_ = false;
     for (Script* s : batch) {
       if (s->started_ || s->destroyRequested_) continue;
       GameObject& o = s->gameObject();
@@ -692,6 +793,7 @@ void Engine::Frame(float unscaledDt) {
   // Keys and touch phases belong to one frame only.
   input_.keysDown.clear();
   input_.touches.clear();
+  Housekeep();
 }
 
 }  // namespace flume

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Animator.h"
@@ -115,8 +116,9 @@ class Engine {
   // Scenes and templates.
   void RegisterScene(const std::string& name, int buildIndex, Scenes::Builder build);
   void RegisterTemplate(const std::string& path, Template t);
-  // A build-once template's tree, built now if it is not yet.
-  void PrepareTemplate(const Template& t) { PrototypeOf(t); }
+  // A build-once template's tree, built now if it is not yet, with a spare
+  // clone of it ready for the next instance.
+  void PrepareTemplate(const Template& t);
   Template LoadTemplate(std::string_view path) const;
   void RequestSceneLoad(std::string_view name);
   // A scene load is pending and obj will not survive it. The scene it belongs
@@ -190,6 +192,9 @@ class Engine {
   void CallAwakeEnable(Component& c);
   void CallDisable(Component& c);
   void DestroyNow(GameObject* obj);
+  // obj's tree, parents before children, into out (kept between calls: no allocation).
+  static void Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack);
+  std::vector<GameObject*> walkOrder_, walkStack_;  // scratch of Birth and DestroyNow
   void ApplyDestroys();
   void RunStarts();
   void RunUpdates();
@@ -198,6 +203,16 @@ class Engine {
   void AdvanceMovers();
   void DestroyComponentNow(Component* c);
 
+  // A clone made ahead of its instance, a slice of objects per frame, and
+  // kept outside the scene like the tree it copies: never born, in no list of
+  // the engine, invisible to Find, dumps and the renderer. Its objects sit in
+  // map nodes of their own, which join the engine's without an allocation.
+  using ObjectMap = std::unordered_map<GameObject*, std::unique_ptr<GameObject>>;
+  struct Spare {
+    ObjectMap owned;
+    std::vector<GameObject*> made;  // in prototype order, those made so far
+    bool wanted = false;            // keep one ready (the template has been instantiated)
+  };
   // A build-once template's tree, kept outside the scene: never born, in no
   // list of the engine, owned here. Objects in creation order of a clone
   // (depth first), each with the index of its parent.
@@ -205,9 +220,16 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<size_t> parents;
     bool cloneable = false;  // else the template is built for every instance
+    Spare spare;
   };
-  const Prototype& PrototypeOf(const Template& t);
-  GameObject* Clone(const Prototype& p);
+  Prototype& PrototypeOf(const Template& t);
+  // Makes up to `budget` more objects of p's spare; true once it is complete.
+  bool GrowSpare(Prototype& p, size_t budget);
+  // The instance's root: p's spare, completed if need be, taken into the scene.
+  GameObject* TakeSpare(Prototype& p);
+  // Per frame, after the frame's work: grows the spares wanted and frees
+  // what destroys left, each a slice at a time.
+  void Housekeep();
 
   EngineConfig config_;
   TimeState time_;
@@ -221,7 +243,7 @@ class Engine {
   RenderEnvironment env_;
   AssetRegistry assets_;
 
-  std::map<GameObject*, std::unique_ptr<GameObject>> objects_;
+  ObjectMap objects_;  // every live object, by address
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> pendingBirth_;
   int buildDepth_ = 0;
@@ -231,11 +253,18 @@ class Engine {
   std::vector<Script*> updateList_;   // scripts that have started, in start order
   size_t updateHoles_ = 0;            // destroyed scripts' places in it, compacted now and then
   void LeaveUpdateList(Script& s);
+  void LeaveStartList(Script& s);
   std::vector<Script*> startList_;    // active scripts waiting for Start
   std::vector<std::shared_ptr<SequenceState>> sequences_;
   std::vector<PathMover*> movers_;
   std::vector<Animator*> animators_;
   std::vector<GameObject*> destroyQueue_;
+  // Destroyed objects, detached, switched off and out of every list, whose
+  // handles already read as empty, freed a slice per frame: objects and
+  // components cloned from a kept tree, whose freeing does nothing but give
+  // the memory back. Anything else is freed as it is destroyed.
+  std::vector<ObjectMap::node_type> graveyard_;
+  size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
   std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
   struct TimedDestroy {
     Ref<GameObject> obj;

@@ -10,7 +10,7 @@ namespace flume {
 
 // ---- Transform ----
 
-const std::shared_ptr<char>& Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<bool>& Transform::lifeToken() const { return owner_.lifeToken(); }
 
 Transform* Transform::parent() const {
   return owner_.parent() ? &owner_.parent()->transform() : nullptr;
@@ -216,10 +216,16 @@ void GameObject::RefreshActive(bool parentActive) {
     engine_.NoteStructureChange();
     if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
   }
-  // Children may have been reparented by a callback; walk a copy.
-  auto kids = children_;
-  for (GameObject* c : kids)
+  // Children may have been reparented by a callback; walk a copy, kept on a
+  // stack shared by the whole walk (by index: it grows as the walk goes down).
+  static thread_local std::vector<GameObject*> copies;
+  const size_t first = copies.size(), n = children_.size();
+  copies.insert(copies.end(), children_.begin(), children_.end());
+  for (size_t i = first; i < first + n; ++i) {
+    GameObject* c = copies[i];
     if (c->parent_ == this) c->RefreshActive(activeInHierarchy_);
+  }
+  copies.resize(first);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {

@@ -15,6 +15,7 @@ namespace flume {
 
 class Engine;
 class GameObject;
+class Script;
 
 // Which object of a cloned tree stands for which object of its original, for
 // components whose references point into the tree they belong to.
@@ -33,7 +34,7 @@ class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
   GameObject& gameObject() const { return owner_; }
-  const std::shared_ptr<char>& lifeToken() const;  // the owner's, so Ref<Transform> works
+  const std::shared_ptr<bool>& lifeToken() const;  // the owner's, so Ref<Transform> works
 
   Transform* parent() const;
 
@@ -147,8 +148,11 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class Script;
   std::vector<std::string> missingReported_;
   GameObject* owner_ = nullptr;
+  Script* script_ = nullptr;  // this, when it is a script (set by Script; no cast needed)
+  bool cloned_ = false;       // made by Clone from a kept tree
   bool awoken_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyRequested_ = false;
@@ -243,6 +247,7 @@ class GameObject : public Object {
   bool destroyRequested_ = false;
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
+  bool cloned_ = false;  // a copy of an object of a kept tree
   uint64_t serial_ = 0;  // creation order, for stable lookups
 };
 

@@ -7,20 +7,24 @@
 
 namespace flume {
 
-// Base of everything a handle can point at. The life token dies with the object.
+// Base of everything a handle can point at. The life token reads false once
+// the object is gone; handles share it, so it outlives the object.
 class Object {
  public:
-  Object() : token_(std::make_shared<char>(0)) {}
+  Object() : token_(std::make_shared<bool>(true)) {}
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
-  const std::shared_ptr<char>& lifeToken() const { return token_; }
+  virtual ~Object() { *token_ = false; }
+  const std::shared_ptr<bool>& lifeToken() const { return token_; }
+  // Handles to it read as empty from now on, as if it were freed (the engine
+  // gives the memory of some destroyed objects back a few frames later).
+  void EndLife() { *token_ = false; }
 
  protected:
   // A copy is another object: it gets a life token of its own.
-  Object(const Object&) : token_(std::make_shared<char>(0)) {}
+  Object(const Object&) : token_(std::make_shared<bool>(true)) {}
 
  private:
-  std::shared_ptr<char> token_;
+  std::shared_ptr<bool> token_;
 };
 
 template <class T>
@@ -36,12 +40,12 @@ class Ref {
     if (ptr_) token_ = ptr_->lifeToken();
   }
 
-  T* get() const { return token_.expired() ? nullptr : ptr_; }
+  T* get() const { return token_ && *token_ ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   // True when the handle was set to something that no longer exists.
-  bool dangling() const { return ptr_ != nullptr && token_.expired(); }
+  bool dangling() const { return ptr_ != nullptr && !(token_ && *token_); }
   void reset() {
     ptr_ = nullptr;
     token_.reset();
@@ -51,7 +55,7 @@ class Ref {
 
  private:
   T* ptr_ = nullptr;
-  std::weak_ptr<char> token_;
+  std::shared_ptr<const bool> token_;
 };
 
 }  // namespace flume

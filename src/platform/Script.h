@@ -39,7 +39,7 @@ MessageEntry On(std::string name, void (T::*method)(std::string)) {
 
 class Script : public Component {
  public:
-  Script() = default;
+  Script() { script_ = this; }
   ~Script() override;
   std::string TypeName() const override;
 
@@ -62,12 +62,13 @@ class Script : public Component {
 
  protected:
   // A copy has not started and runs no sequences.
-  Script(const Script& o) : Component(o) {}
+  Script(const Script& o) : Component(o) { script_ = this; }
 
  private:
   friend class Engine;
   bool started_ = false;
   bool inUpdateList_ = false;
+  bool inStartList_ = false;  // waiting in the engine's start list
   size_t updateIndex_ = 0;  // its place in the engine's update list
   std::vector<std::weak_ptr<SequenceState>> sequences_;
 };

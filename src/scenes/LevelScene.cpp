@@ -187,8 +187,10 @@ void BuildLevelScene() {
   manager->gameplayUI = hud.gamePlayUI;
   manager->slide = &slide->transform();
   manager->slidePatches = slide::PatchTemplates();
-  // Built once now, while the scene loads, so that every patch laid is a clone.
+  // Built once now, while the scene loads, so that every patch and power-up
+  // laid is a clone, with one clone of each ready.
   for (const Template& t : manager->slidePatches) Templates::Prepare(t);
+  for (const Template& t : slide::PowerupTemplates()) Templates::Prepare(t);
 
   riders::Links links;
   links.flashTimer = hud.flashTimer;

@@ -321,6 +321,10 @@ void CoinGroup(GameObject* coins, const PatchDesign& d, int k, float activatorZ,
       AddMesh(coin, CoinMesh(), CoinMat());
       coin->AddComponent<SpinScript>()->degreesPerSecond = 150;
     }
+    // Hidden, as the patch's start-up leaves every row until the rider meets
+    // the activator: a row's coins then never enter the physics world only to
+    // leave it in the same frame.
+    row->SetActive(false);
   }
   GameObject* activator = NodeAt("CoinActivator", group, CentreAt(d, activatorZ), FrameAt(d, activatorZ));
   activator->SetTag("Coin Activator");
@@ -515,8 +519,9 @@ GameObject* BuildPatch(const PatchDesign& d, GameObject* parent) {
 }
 
 std::vector<Template> PowerupTemplates() {
-  return {Template{"FlashPowerup", BuildFlash}, Template{"MagnetPowerup", BuildMagnet},
-          Template{"ShieldPowerup", BuildShield}};
+  return {Template{"FlashPowerup", BuildFlash, /*buildOnce=*/true},
+          Template{"MagnetPowerup", BuildMagnet, /*buildOnce=*/true},
+          Template{"ShieldPowerup", BuildShield, /*buildOnce=*/true}};
 }
 
 Template WaterSplashTemplate() { return Template{"WaterSplash", BuildWaterSplash}; }

@@ -20,6 +20,8 @@ struct Churn {
   std::vector<Ref<GameObject>> made;
   int loads = 0;
   bool quiet = false;  // the engine is going: act no more
+  bool kept = false;   // some objects come from a build-once template (cloned, freed later)
+  int instances = 0;
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
   bool Chance(double p) { return std::bernoulli_distribution(p)(rng); }
   size_t Live() {
@@ -34,9 +36,12 @@ struct Churn {
 };
 Churn* g_churn = nullptr;
 
+const Template& KeptTemplate();
+
 class Chaos : public Script {
  public:
   std::string TypeName() const override { return "Chaos"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Chaos>(*this); }
   void OnEnable() override { Act(1); }
   void Update() override { Act(2); }
   void OnDisable() override { Act(1); }
@@ -56,7 +61,14 @@ class Chaos : public Script {
       switch (live < 40 ? 0 : c.Pick(10)) {
         case 0:
         case 1:
-          if (live < 150) {
+          if (live < 150 && c.kept && c.Chance(0.2)) {
+            ++c.instances;
+            if (GameObject* k = Objects::Instantiate(KeptTemplate())) {
+              c.made.emplace_back(k);
+              for (GameObject* part : k->children()) c.made.emplace_back(part);
+              if (target && c.Chance(0.7)) k->SetParent(target);
+            }
+          } else if (live < 150) {
             GameObject* o = Objects::Create("o", c.Chance(0.7) ? target : nullptr);
             c.made.emplace_back(o);
             o->AddComponent<Chaos>();
@@ -98,6 +110,22 @@ class Chaos : public Script {
   }
 };
 
+const Template& KeptTemplate() {
+  static const Template t{"Kept",
+                          [] {
+                            GameObject* r = Objects::Create("kept");
+                            r->AddComponent<Chaos>();
+                            for (int i = 0; i < 3; ++i) {
+                              GameObject* part = Objects::Create("part", r);
+                              part->AddComponent<Chaos>();
+                              part->AddComponent<Collider>()->isTrigger = true;
+                            }
+                            return r;
+                          },
+                          /*buildOnce=*/true};
+  return t;
+}
+
 // Objects in the scene tree; every live object must be one of them.
 size_t Reachable(const Engine& engine) {
   size_t n = 0;
@@ -111,11 +139,12 @@ size_t Reachable(const Engine& engine) {
   return n;
 }
 
-TEST(DestroyChurn, CallbacksThatReshuffleTheTreeLeaveNoObjectOutsideIt) {
+void Churn_(bool kept) {
   ::testing::internal::CaptureStderr();  // the engine's many refusals
   for (unsigned seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Churn churn{std::mt19937(seed)};
+    churn.kept = kept;
     g_churn = &churn;
     {
       Engine engine{EngineConfig{.seed = seed}};
@@ -138,6 +167,9 @@ TEST(DestroyChurn, CallbacksThatReshuffleTheTreeLeaveNoObjectOutsideIt) {
         ASSERT_EQ(Reachable(engine), engine.liveObjectCount()) << "frame " << i;
       }
       EXPECT_GT(churn.loads, 0);
+      if (kept) {
+        EXPECT_GT(churn.instances, 0);
+      }
       // Leaving for an empty scene takes every object of the old one along,
       // however the callbacks on the way out reshuffle the tree (what they
       // create at the top level belongs to the new scene).
@@ -149,6 +181,12 @@ TEST(DestroyChurn, CallbacksThatReshuffleTheTreeLeaveNoObjectOutsideIt) {
   }
   ::testing::internal::GetCapturedStderr();
 }
+
+TEST(DestroyChurn, CallbacksThatReshuffleTheTreeLeaveNoObjectOutsideIt) { Churn_(false); }
+
+// The same with trees cloned from a kept one among them: taken from the clone
+// made ahead, destroyed, freed over the following frames.
+TEST(DestroyChurn, ClonesOfAKeptTreeAmongThemToo) { Churn_(true); }
 
 }  // namespace
 }  // namespace flume

@@ -101,24 +101,35 @@ std::string Describe(const GameObject* root) {
 struct Laid {
   std::string fresh;      // as it comes from the template
   std::string populated;  // after its first frames
-  std::string again;      // another patch of the same template, laid after that
+  std::string again;      // another patch of the same template, laid after the first was dropped
+  std::string againPopulated;
+  size_t liveBeforeAgain = 0;  // objects in the scene just before that
   int nextDraw = 0;       // the engine's next random number after all that
   int builds = 0;         // times the builder ran
 };
 
-// Lays patch `index` the way the spawner does, built anew each time or
-// cloned from the kept tree.
-Laid Lay(size_t index, bool mirrored, bool clone) {
+enum class Way {
+  Built,     // the builder runs for every patch
+  Cloned,    // cloned from the kept tree, the first clone made when it is asked for
+  Prepared,  // as the level does it: the kept tree and a clone of it made before the first patch
+};
+
+// Lays patch `index` the way the spawner does, drops it as the rider's
+// destroy marker does, lets the frames between two patches go by and lays
+// another of the same template: the second is the clone made over those
+// frames while the first one's objects were freed.
+Laid Lay(size_t index, bool mirrored, Way way) {
   Engine engine{EngineConfig{.seed = 11}};
   Laid out;
   Template t = slide::PatchTemplates()[index];
-  t.buildOnce = clone;
+  t.buildOnce = way != Way::Built;
   auto build = t.build;
   t.build = [&out, build] {
     ++out.builds;
     return build();
   };
   GameObject* holder = engine.CreateObject("Slide", nullptr);
+  if (way == Way::Prepared) engine.PrepareTemplate(t);
   auto lay = [&] {
     GameObject* patch = engine.Instantiate(t, Vec3(0), QuatIdentity());
     patch->SetParent(holder, true);
@@ -131,8 +142,13 @@ Laid Lay(size_t index, bool mirrored, bool clone) {
   out.fresh = Describe(patch);
   for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
   out.populated = Describe(patch);
+  Objects::Destroy(patch);
+  for (int i = 0; i < 200; ++i) engine.Frame(1.0f / 60);
+  out.liveBeforeAgain = engine.liveObjectCount();
   GameObject* second = lay();
   out.again = Describe(second);
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
+  out.againPopulated = Describe(second);
   out.nextDraw = Random::Range(0, 1 << 30);
   return out;
 }
@@ -141,15 +157,22 @@ TEST(PatchClone, EveryDesignPlainAndMirroredIsWhatBuildingGives) {
   for (size_t index = 0; index < slide::TemplateDesigns().size(); ++index) {
     for (bool mirrored : {false, true}) {
       SCOPED_TRACE(slide::TemplateDesigns()[index].name + (mirrored ? " mirrored" : " plain"));
-      const Laid built = Lay(index, mirrored, false);
-      const Laid cloned = Lay(index, mirrored, true);
+      const Laid built = Lay(index, mirrored, Way::Built);
       EXPECT_EQ(built.builds, 2);
-      EXPECT_EQ(cloned.builds, 1) << "the kept tree is built once and cloned after";
-      EXPECT_EQ(cloned.fresh, built.fresh);
-      EXPECT_EQ(cloned.populated, built.populated);
-      EXPECT_NE(cloned.populated, cloned.fresh) << "the first frames populate the patch";
-      EXPECT_EQ(cloned.again, built.again) << "a clone's life leaves the kept tree as it was";
-      EXPECT_EQ(cloned.nextDraw, built.nextDraw) << "the same random draws, in the same order";
+      EXPECT_NE(built.populated, built.fresh) << "the first frames populate the patch";
+      EXPECT_EQ(built.again, built.fresh);
+      for (Way way : {Way::Cloned, Way::Prepared}) {
+        SCOPED_TRACE(way == Way::Cloned ? "cloned when asked for" : "prepared ahead");
+        const Laid cloned = Lay(index, mirrored, way);
+        EXPECT_EQ(cloned.builds, 1) << "the kept tree is built once and cloned after";
+        EXPECT_EQ(cloned.fresh, built.fresh);
+        EXPECT_EQ(cloned.populated, built.populated);
+        EXPECT_EQ(cloned.again, built.again) << "a clone's life leaves the kept tree as it was";
+        EXPECT_EQ(cloned.againPopulated, built.againPopulated);
+        EXPECT_EQ(cloned.liveBeforeAgain, built.liveBeforeAgain)
+            << "the clone made ahead and the dropped patch's objects are not in the scene";
+        EXPECT_EQ(cloned.nextDraw, built.nextDraw) << "the same random draws, in the same order";
+      }
     }
   }
 }
