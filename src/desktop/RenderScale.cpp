@@ -17,18 +17,43 @@ double High(std::vector<double> v) {
 // Going up must leave room: the time predicted at the larger scale has to
 // stay this far under the budget.
 constexpr double kGrowMargin = 0.85;
+// A step down is kept when it made frames at least this much faster, and a
+// smaller scale already measured is gone to only when it promises at least
+// the larger gain; between the two nothing moves, so noise cannot bounce it.
+constexpr double kKeepGain = 0.05;
+constexpr double kGoGain = 0.10;
+// When the frames at the current scale have grown or shrunk this much since
+// the costs were learnt (another load, another scene), the costs of the
+// other scales are forgotten and learnt again.
+constexpr double kDrift = 1.4;
 
 }  // namespace
 
 RenderScaleController::RenderScaleController(double fixed)
     : adaptive_(fixed <= 0), scale_(fixed <= 0 ? 1.0 : std::clamp(fixed, kMinScale, 1.0)) {
   recent_.reserve(kWindow);
+  cost_.fill(-1);
+  cost_[0] = 1;
 }
 
-void RenderScaleController::Change(double to) {
-  scale_ = to;
+double RenderScaleController::Measured(size_t level, double high) const {
+  if (cost_[level] < 0) return -1;
+  return high * cost_[level] / cost_[level_];
+}
+
+void RenderScaleController::Forget() {
+  for (size_t j = 0; j < kLevels; ++j)
+    if (j != level_) cost_[j] = -1;
+}
+
+void RenderScaleController::Change(size_t to, double high) {
+  cameFrom_ = level_;
+  leftAt_ = high;
+  level_ = to;
+  scale_ = ScaleOf(to);
   recent_.clear();
   sinceChange_ = 0;
+  measuring_ = true;
 }
 
 void RenderScaleController::AddFrame(double drawMs) {
@@ -38,16 +63,61 @@ void RenderScaleController::AddFrame(double drawMs) {
   recent_.push_back(drawMs);
   if (recent_.size() < kWindow) return;
   const double high = High(recent_);
-  if (high > kBudgetMs && scale_ > kMinScale) {
-    Change(std::max(kMinScale, scale_ - kStep));
-    return;
+
+  if (measuring_) {
+    // What the last change did: the first window at the new scale against
+    // the last one at the old.
+    measuring_ = false;
+    cost_[level_] = cost_[cameFrom_] * high / std::max(leftAt_, 1e-6);
+    learntAt_ = high;
+  } else if (high > learntAt_ * kDrift || high * kDrift < learntAt_) {
+    Forget();
+    learntAt_ = high;
   }
-  if (sinceChange_ >= kHold && scale_ < 1) {
-    // The pixels' share of the time grows with the square of the scale; the
-    // rest does not grow at all, so this overestimates and errs on the safe side.
-    const double up = std::min(1.0, scale_ + kStep);
-    const double predicted = high * (up / scale_) * (up / scale_);
-    if (predicted < kBudgetMs * kGrowMargin) Change(up);
+
+  if (high > kBudgetMs) {
+    // Down to the smaller scale measured to be fastest, if one is worth it;
+    // past those measured to buy nothing, to the first one not yet tried.
+    size_t target = level_;
+    double best = high * (1 - kGoGain);
+    for (size_t j = level_ + 1; j < kLevels; ++j) {
+      const double t = Measured(j, high);
+      if (t < 0) {
+        if (target == level_) target = j;
+        break;
+      }
+      if (t < best) {
+        best = t;
+        target = j;
+      }
+    }
+    if (target != level_) {
+      Change(target, high);
+      return;
+    }
+  }
+  // A larger scale measured to be no slower (the step down bought nothing).
+  for (size_t j = 0; j < level_; ++j) {
+    const double t = Measured(j, high);
+    if (t >= 0 && t * (1 - kKeepGain) <= high) {
+      Change(j, high);
+      return;
+    }
+  }
+  if (sinceChange_ >= kHold && high <= kBudgetMs) {
+    // Grow back to the largest scale predicted to fit. Where the cost is not
+    // known, or was measured above it, the pixels bound it: a frame's time
+    // grows at most with the pixel count, which errs high and keeps it from
+    // bouncing between two steps.
+    for (size_t j = 0; j < level_; ++j) {
+      const double ratio = ScaleOf(j) / scale_;
+      double t = high * ratio * ratio;
+      if (const double m = Measured(j, high); m >= 0) t = std::min(t, m);
+      if (t < kBudgetMs * kGrowMargin) {
+        Change(j, high);
+        return;
+      }
+    }
   }
 }
 

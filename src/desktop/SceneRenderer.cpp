@@ -123,14 +123,56 @@ constexpr int kDrawsPerFlush = 20;
 
 uint8_t Unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
 
+// Chunks not drawn for this many frames are let go (a patch left behind).
+constexpr uint64_t kMergedKeptFrames = 240;
+
+}  // namespace
+
+void SceneRenderer::Free(GpuMesh& g) {
+  glDeleteVertexArrays(1, &g.vao);
+  glDeleteBuffers(1, &g.vbo);
+  glDeleteBuffers(1, &g.ibo);
+  g = GpuMesh{};
+}
+
+namespace {
+
+Vertex MakeVertex(const Mesh& m, size_t i, const Mat4* local, const glm::mat3* normalMat) {
+  Vertex v;
+  const Vec3 p = local ? Vec3(*local * Vec4(m.positions[i], 1)) : m.positions[i];
+  std::memcpy(v.pos, &p, sizeof v.pos);
+  Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+  if (normalMat) n = *normalMat * n;
+  std::memcpy(v.normal, &n, sizeof v.normal);
+  const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+  std::memcpy(v.uv, &uv, sizeof v.uv);
+  const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1);
+  v.color[0] = Unorm(c.x);
+  v.color[1] = Unorm(c.y);
+  v.color[2] = Unorm(c.z);
+  v.color[3] = Unorm(c.w);
+  return v;
+}
+
+// The mesh's triangles whose indices are all in range (others would read out
+// of bounds), offset by `base`, turned round when `mirrored`.
+void AppendTriangles(const Mesh& m, uint32_t base, bool mirrored, std::vector<uint32_t>& idx) {
+  const size_t n = m.positions.size();
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    if (mirrored)
+      idx.insert(idx.end(), {base + a, base + c, base + b});
+    else
+      idx.insert(idx.end(), {base + a, base + b, base + c});
+  }
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  for (auto& [key, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [key, m] : meshes_) Free(m);
+  for (auto& [key, m] : merged_) Free(m.gpu);
   for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -197,58 +239,77 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const
   if (it != meshes_.end()) {
     // The same address may belong to a new mesh once the old one is gone.
     if (!it->second.source.expired() && it->second.source.lock() == mesh) return &it->second;
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
+    Free(it->second);
     meshes_.erase(it);
   }
   const Mesh& m = *mesh;
   if (m.positions.empty() || m.indices.empty()) return nullptr;
   std::vector<Vertex> verts(m.positions.size());
-  for (size_t i = 0; i < verts.size(); ++i) {
-    Vertex& v = verts[i];
-    std::memcpy(v.pos, &m.positions[i], sizeof v.pos);
-    const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
-    std::memcpy(v.normal, &n, sizeof v.normal);
-    const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
-    std::memcpy(v.uv, &uv, sizeof v.uv);
-    const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1);
-    v.color[0] = Unorm(c.x);
-    v.color[1] = Unorm(c.y);
-    v.color[2] = Unorm(c.z);
-    v.color[3] = Unorm(c.w);
-  }
-  // Indices past the vertex array would read out of bounds: drop such triangles.
+  for (size_t i = 0; i < verts.size(); ++i) verts[i] = MakeVertex(m, i, nullptr, nullptr);
   std::vector<uint32_t> idx;
   idx.reserve(m.indices.size());
-  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-    if (m.indices[i] >= verts.size() || m.indices[i + 1] >= verts.size() || m.indices[i + 2] >= verts.size())
-      continue;
-    idx.insert(idx.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
-  }
-  bound_.mesh = nullptr;  // the upload below leaves no mesh bound
+  AppendTriangles(m, 0, false, idx);
   GpuMesh g;
   g.source = mesh;
+  Upload(g, verts, idx);
+  auto [pos, inserted] = meshes_.emplace(mesh.get(), std::move(g));
+  return &pos->second;
+}
+
+const SceneRenderer::MergedMesh* SceneRenderer::MergedFor(const MeshBatch& batch) {
+  MergedMesh& e = merged_[{batch.group, batch.chunk, batch.look}];
+  e.lastUsed = frames_;
+  // The signature covers the parts' meshes by address and their places; the
+  // meshes being the same ones still (not new ones at old addresses) is checked.
+  bool same = e.gpu.vao && e.signature == batch.signature && e.sources.size() == batch.parts.size();
+  for (size_t i = 0; same && i < batch.parts.size(); ++i)
+    same = !e.sources[i].expired() && e.sources[i].lock() == *batch.parts[i].mesh;
+  if (same) return &e;
+
+  std::vector<Vertex> verts;
+  std::vector<uint32_t> idx;
+  e.sources.clear();
+  e.ranges.clear();
+  for (const MeshBatch::Part& p : batch.parts) {
+    const Mesh& m = **p.mesh;
+    e.sources.push_back(*p.mesh);
+    const glm::mat3 m3(p.local);
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+    const auto base = static_cast<uint32_t>(verts.size());
+    for (size_t i = 0; i < m.positions.size(); ++i) verts.push_back(MakeVertex(m, i, &p.local, &normalMat));
+    // A mirrored part's triangles are turned round: the chunk is drawn with the group's winding.
+    const auto first = static_cast<GLsizei>(idx.size());
+    AppendTriangles(m, base, glm::determinant(m3) < 0, idx);
+    e.ranges.emplace_back(first, static_cast<GLsizei>(idx.size()) - first);
+  }
+  if (e.gpu.vao) Free(e.gpu);
+  e.signature = batch.signature;
+  if (idx.empty()) return nullptr;
+  Upload(e.gpu, verts, idx);
+  return &e;
+}
+
+template <class V>
+void SceneRenderer::Upload(GpuMesh& g, const std::vector<V>& verts, const std::vector<uint32_t>& idx) {
+  bound_.mesh = nullptr;  // the upload below leaves no mesh bound
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, color)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(idx.size());
-  auto [pos, inserted] = meshes_.emplace(mesh.get(), std::move(g));
-  return &pos->second;
 }
 
 GLuint SceneRenderer::TextureFor(const AssetRegistry& assets, const std::string& name) {
@@ -264,10 +325,16 @@ GLuint SceneRenderer::TextureFor(const AssetRegistry& assets, const std::string&
 void SceneRenderer::SweepMeshes() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+      Free(it->second);
       it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = merged_.begin(); it != merged_.end();) {
+    if (it->second.lastUsed + kMergedKeptFrames < frames_) {
+      Free(it->second.gpu);
+      it = merged_.erase(it);
     } else {
       ++it;
     }
@@ -303,7 +370,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   BeginMeshes(list);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawQueue(list.opaque, assets, stats);
+  DrawQueue(list.opaque, list, assets, stats);
 
   // The sky fills only what the opaque scene left uncovered.
   glDisable(GL_CULL_FACE);
@@ -316,7 +383,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawQueue(list.transparent, assets, stats);
+    DrawQueue(list.transparent, list, assets, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -325,7 +392,7 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFlush();  // the 3D view's last pixels go on while the UI is set up
-  stats.meshesUploaded = static_cast<int>(meshes_.size());
+  stats.meshesUploaded = static_cast<int>(meshes_.size() + merged_.size());
 }
 
 void SceneRenderer::Clear(const RenderEnvironment& env, int width, int height) {
@@ -358,17 +425,44 @@ void SceneRenderer::BeginMeshes(const DrawList& list) {
   bound_.program = &plain_;  // the last one used above
 }
 
-void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats) {
+void SceneRenderer::DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
+                              RenderStats& stats) {
   for (const MeshDraw& d : draws) {
-    const GpuMesh* g = MeshFor(*d.mesh);
-    if (!g || g->indexCount == 0) continue;
-    DrawMesh(d, *g, assets);
-    if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
-    stats.triangles += g->indexCount / 3;
+    if (d.batch < 0) {
+      const GpuMesh* g = MeshFor(*d.mesh);
+      if (!g || g->indexCount == 0) continue;
+      PrepareDraw(d, *g, assets);
+      DrawElements(0, g->indexCount, stats);
+      continue;
+    }
+    const MeshBatch& batch = list.batches[static_cast<size_t>(d.batch)];
+    const MergedMesh* merged = MergedFor(batch);
+    if (!merged) continue;
+    PrepareDraw(d, merged->gpu, assets);
+    // The visible parts, each run of neighbours in one call: what is out of
+    // view costs nothing, as it did drawn part by part.
+    const auto& ranges = merged->ranges;
+    for (size_t i = 0; i < ranges.size();) {
+      if (!batch.parts[i].visible) {
+        ++i;
+        continue;
+      }
+      const GLsizei first = ranges[i].first;
+      GLsizei count = 0;
+      for (; i < ranges.size() && batch.parts[i].visible; ++i) count += ranges[i].second;
+      if (count > 0) DrawElements(first, count, stats);
+    }
   }
 }
 
-void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
+void SceneRenderer::DrawElements(GLsizei first, GLsizei count, RenderStats& stats) {
+  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+  if (++stats.drawCalls % kDrawsPerFlush == 0) glFlush();
+  stats.triangles += count / 3;
+}
+
+void SceneRenderer::PrepareDraw(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets) {
   const Material& m = *d.material;
   const MeshProgram& p = m.texture.empty() ? plain_ : textured_;
   if (&p != bound_.program) {
@@ -399,7 +493,6 @@ void SceneRenderer::DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const Asset
     glBindVertexArray(mesh.vao);
     bound_.mesh = &mesh;
   }
-  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 }  // namespace flume

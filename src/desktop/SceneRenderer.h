@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Assets.h"
@@ -52,11 +53,26 @@ class SceneRenderer {
     GLsizei indexCount = 0;
   };
   const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  struct MergedMesh {
+    GpuMesh gpu;
+    uint64_t signature = 0;
+    std::vector<std::weak_ptr<const Mesh>> sources;  // the parts' meshes, in order
+    std::vector<std::pair<GLsizei, GLsizei>> ranges;  // each part's first index and index count
+    uint64_t lastUsed = 0;
+  };
+  // A static group's chunk as one mesh, merged again whenever its parts change.
+  const MergedMesh* MergedFor(const MeshBatch& batch);
+  template <class V>
+  void Upload(GpuMesh& g, const std::vector<V>& verts, const std::vector<uint32_t>& idx);
+  static void Free(GpuMesh& g);
   GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
   void Clear(const RenderEnvironment& env, int width, int height);
   void BeginMeshes(const DrawList& list);
-  void DrawQueue(const std::vector<MeshDraw>& draws, const AssetRegistry& assets, RenderStats& stats);
-  void DrawMesh(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
+  void DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
+                 RenderStats& stats);
+  // Sets up everything a draw of `d` needs but the draw itself.
+  void PrepareDraw(const MeshDraw& d, const GpuMesh& mesh, const AssetRegistry& assets);
+  void DrawElements(GLsizei first, GLsizei count, RenderStats& stats);
   void DrawSky(const Mat4& viewRotProj, const RenderEnvironment& env);
   void SweepMeshes();
 
@@ -79,6 +95,7 @@ class SceneRenderer {
     GLint viewRotProj, top, horizon, fogColor;
   } sky_{};
   std::map<const Mesh*, GpuMesh> meshes_;
+  std::map<std::tuple<const void*, int, int>, MergedMesh> merged_;  // by group, chunk, look
   std::map<std::string, GLuint, std::less<>> textures_;
   GLuint whiteTex_ = 0;
   // What is bound now, so that unchanged state is not set again.

@@ -1,6 +1,7 @@
 #include "platform/Animator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
@@ -33,14 +34,30 @@ void WriteAlpha(GameObject& obj, float alpha) {
 
 }  // namespace
 
+const std::pair<std::string, bool>* Animator::Find(const std::string& name) const {
+  for (const auto& p : params_)
+    if (p.first == name) return &p;
+  return nullptr;
+}
+
+std::pair<std::string, bool>* Animator::Find(const std::string& name) {
+  return const_cast<std::pair<std::string, bool>*>(std::as_const(*this).Find(name));
+}
+
+void Animator::AddParameter(const std::string& name, bool initial) {
+  if (auto* p = Find(name))
+    p->second = initial;
+  else
+    params_.emplace_back(name, initial);
+}
+
 void Animator::SetBool(const std::string& name, bool value) {
-  auto it = params_.find(name);
-  if (it != params_.end()) it->second = value;
+  if (auto* p = Find(name)) p->second = value;
 }
 
 bool Animator::GetBool(const std::string& name) const {
-  auto it = params_.find(name);
-  return it != params_.end() && it->second;
+  const auto* p = Find(name);
+  return p && p->second;
 }
 
 void Animator::Awake() { gameObject().engine().RegisterAnimator(this); }

@@ -3,7 +3,6 @@
 // the states in order; the first whose conditions all hold is current. Each
 // state has target poses for chosen objects, reached over its blend time.
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ class Animator : public Component {
   void SetBool(const std::string& name, bool value);  // unknown names are ignored
   bool GetBool(const std::string& name) const;
   // Declares a parameter (with its initial value); only declared ones can be set.
-  void AddParameter(const std::string& name, bool initial = false) { params_[name] = initial; }
+  void AddParameter(const std::string& name, bool initial = false);
   const std::string& currentState() const { return current_; }
 
   void Advance(float dt);
@@ -49,7 +48,11 @@ class Animator : public Component {
   const AnimatorState* Match() const;
   void Enter(const AnimatorState& s);
   void Apply(const AnimatorState& s, float t);
-  std::map<std::string, bool, std::less<>> params_;
+  // A handful of parameters, read for every state's conditions every frame:
+  // a short list looked through beats a tree of strings.
+  std::vector<std::pair<std::string, bool>> params_;
+  std::pair<std::string, bool>* Find(const std::string& name);
+  const std::pair<std::string, bool>* Find(const std::string& name) const;
   std::string current_;
   float blendElapsed_ = 0;
   std::vector<Blend> blendFrom_;

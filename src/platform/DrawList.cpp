@@ -26,6 +26,28 @@ constexpr float kFocusRingMargin = 26;
 
 bool Live(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
+// The length of a static mesh group's chunks along its z axis: long enough
+// that a patch of the slide is a few draws, short enough that what lies behind
+// the camera is left out.
+constexpr float kChunkLength = 12;
+
+// Parts drawn with equal materials can be drawn as one.
+bool SameLook(const Material& a, const Material& b) {
+  return a.color == b.color && a.texture == b.texture && a.textureScale == b.textureScale &&
+         a.transparent == b.transparent && a.renderQueue == b.renderQueue && a.unlit == b.unlit &&
+         a.emission == b.emission && a.textureOffsets == b.textureOffsets;
+}
+
+float LargestScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
 }  // namespace
 
 Camera* DrawListBuilder::ChooseCamera(const Engine& engine) {
@@ -41,12 +63,25 @@ Camera* DrawListBuilder::ChooseCamera(const Engine& engine) {
   return nullptr;
 }
 
+struct DrawListBuilder::Group {
+  GameObject* root;
+  Mat4 world, toGroup;
+  struct Chunk {
+    int cell;
+    const Material* look;
+    size_t batch;
+    Vec3 lo, hi;  // the parts' bounding spheres, in the group's space
+  };
+  std::vector<Chunk> chunks;
+};
+
 const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
   list_.environment = engine.environment();
   list_.opaque.clear();
   list_.transparent.clear();
   list_.ui.clear();
   list_.culled = 0;
+  list_.batchCount = 0;
   list_.light = LightView{kDefaultLightDirection, Vec3(1)};
 
   Camera* cam = width > 0 && height > 0 ? ChooseCamera(engine) : nullptr;
@@ -54,7 +89,7 @@ const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
   if (cam) {
     SetCamera(*cam, width, height);
     std::vector<DirectionalLight*> lights;
-    for (GameObject* r : engine.roots()) CollectMeshes(*r, lights);
+    for (GameObject* r : engine.roots()) CollectMeshes(*r, lights, nullptr);
     if (!lights.empty()) {
       const DirectionalLight* l = lights.front();
       list_.light = LightView{glm::normalize(l->gameObject().transform().forward()), l->color * l->intensity};
@@ -141,8 +176,72 @@ void DrawListBuilder::SweepBounds() {
   std::erase_if(bounds_, [](const auto& entry) { return entry.second.source.expired(); });
 }
 
-void DrawListBuilder::CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights) {
+bool DrawListBuilder::Hidden(const Vec3& centre, float radius, float* depth) const {
+  const bool outside = std::any_of(frustum_.begin(), frustum_.end(), [&](const Vec4& plane) {
+    return glm::dot(Vec3(plane), centre) + plane.w < -radius;
+  });
+  *depth = (list_.camera.view * Vec4(centre, 1)).z;
+  return outside || (*depth > radius && radius * pixelsPerUnitAtDepthOne_ < kSmallestPixels * *depth);
+}
+
+void DrawListBuilder::AddToGroup(Group& g, const std::shared_ptr<const Mesh>& mesh, const Bounds& b,
+                                 const Mat4& model, const Material& m, bool visible) {
+  const Mat4 local = g.toGroup * model;
+  const Vec3 c = Vec3(local * Vec4(b.center, 1));
+  const Vec3 r(b.radius * LargestScale(local));
+  const int cell = static_cast<int>(std::floor(c.z / kChunkLength));
+  Group::Chunk* chunk = nullptr;
+  int looks = 0;
+  for (Group::Chunk& k : g.chunks) {
+    if (k.cell != cell) continue;
+    if (SameLook(*k.look, m)) {
+      chunk = &k;
+      break;
+    }
+    ++looks;
+  }
+  if (!chunk) {
+    if (list_.batchCount == list_.batches.size()) list_.batches.emplace_back();
+    MeshBatch& batch = list_.batches[list_.batchCount];
+    batch.group = g.root;
+    batch.chunk = cell;
+    batch.look = looks;
+    batch.parts.clear();
+    g.chunks.push_back(Group::Chunk{cell, &m, list_.batchCount++, c - r, c + r});
+    chunk = &g.chunks.back();
+  }
+  chunk->lo = glm::min(chunk->lo, c - r);
+  chunk->hi = glm::max(chunk->hi, c + r);
+  list_.batches[chunk->batch].parts.push_back(MeshBatch::Part{&mesh, local, visible});
+}
+
+void DrawListBuilder::FinishGroup(Group& g) {
+  for (const Group::Chunk& k : g.chunks) {
+    MeshBatch& batch = list_.batches[k.batch];
+    const Vec3 centre = Vec3(g.world * Vec4((k.lo + k.hi) * 0.5f, 1));
+    if (std::none_of(batch.parts.begin(), batch.parts.end(), [](const MeshBatch::Part& p) { return p.visible; }))
+      continue;
+    const float depth = (list_.camera.view * Vec4(centre, 1)).z;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const MeshBatch::Part& p : batch.parts) {
+      const Mesh* mesh = p.mesh->get();
+      h = Mix(h, &mesh, sizeof mesh);
+      h = Mix(h, &p.local[0][0], sizeof(Mat4));
+    }
+    batch.signature = h;
+    list_.opaque.push_back(MeshDraw{nullptr, k.look, g.world, depth, static_cast<int>(k.batch)});
+  }
+}
+
+void DrawListBuilder::CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights, Group* group) {
   if (!Live(obj)) return;
+  Group own;
+  if (obj.GetComponent<StaticMeshGroup>()) {
+    own.root = &obj;
+    own.world = obj.transform().localToWorld();
+    own.toGroup = glm::inverse(own.world);
+    group = &own;
+  }
   for (const auto& c : obj.components()) {
     Component* comp = c.get();
     if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
@@ -150,28 +249,25 @@ void DrawListBuilder::CollectMeshes(GameObject& obj, std::vector<DirectionalLigh
       const Bounds& b = BoundsOf(r->mesh);
       if (!b.drawable) continue;
       const Mat4& model = obj.transform().localToWorld();
-      const Vec3 centre = Vec3(model * Vec4(b.center, 1));
-      const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                    glm::length(Vec3(model[2]))});
-      const float radius = b.radius * scale;
-      bool outside = std::any_of(frustum_.begin(), frustum_.end(), [&](const Vec4& plane) {
-        return glm::dot(Vec3(plane), centre) + plane.w < -radius;
-      });
-      const float depth = (list_.camera.view * Vec4(centre, 1)).z;
-      if (!outside && depth > radius && radius * pixelsPerUnitAtDepthOne_ < kSmallestPixels * depth) outside = true;
-      if (outside) {
-        ++list_.culled;
-        continue;
-      }
+      float depth = 0;
+      const bool hidden = Hidden(Vec3(model * Vec4(b.center, 1)), b.radius * LargestScale(model), &depth);
+      if (hidden) ++list_.culled;
+      // A hidden part of a group still belongs to its chunk: the chunk's
+      // merged mesh stays the same while the view moves.
+      if (hidden && !group) continue;
       for (const Material& m : r->materials) {
         if (m.color.w <= 0.001f && m.transparent) continue;
-        (m.transparent ? list_.transparent : list_.opaque).push_back(MeshDraw{&r->mesh, &m, model, depth});
+        if (group && !m.transparent)
+          AddToGroup(*group, r->mesh, b, model, m, !hidden);
+        else if (!hidden)
+          (m.transparent ? list_.transparent : list_.opaque).push_back(MeshDraw{&r->mesh, &m, model, depth});
       }
     } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
       lights.push_back(l);
     }
   }
-  for (GameObject* ch : obj.children()) CollectMeshes(*ch, lights);
+  for (GameObject* ch : obj.children()) CollectMeshes(*ch, lights, group);
+  if (group == &own) FinishGroup(own);
 }
 
 void DrawListBuilder::CollectUi(GameObject& o, const glm::mat3& parent, Vec2 parentGrowth) {

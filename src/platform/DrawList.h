@@ -37,10 +37,28 @@ struct LightView {
 };
 
 struct MeshDraw {
-  const std::shared_ptr<const Mesh>* mesh;  // the renderer's own, alive for the frame
+  const std::shared_ptr<const Mesh>* mesh;  // the renderer's own, alive for the frame; null for a batch
   const Material* material;
   Mat4 model;
-  float depth;  // view-space distance of the mesh's centre
+  float depth;     // view-space distance of the mesh's centre
+  int batch = -1;  // else the merged parts of DrawList::batches drawn as one mesh
+};
+
+// Opaque parts of a static mesh group's chunk that look alike (their
+// materials are equal), drawn as one mesh in the group's space with the
+// first part's material and the group's transform: its visible parts, a run
+// of neighbours at a time, with nothing set between the runs.
+struct MeshBatch {
+  struct Part {
+    const std::shared_ptr<const Mesh>* mesh;
+    Mat4 local;    // the part's place in the group
+    bool visible;  // this frame: in view and not too small, as a draw of its own would be
+  };
+  const void* group = nullptr;  // the group's object
+  int chunk = 0;                // the chunk along its z axis
+  int look = 0;                 // which of the chunk's looks
+  uint64_t signature = 0;       // of the parts' meshes and places: any change changes it
+  std::vector<Part> parts;
 };
 
 // One UI element's picture or label: `transform` maps the element's own
@@ -63,6 +81,8 @@ struct DrawList {
   // Opaque draws by render queue, then near to far, so hidden pixels fail the
   // depth test before they are shaded; transparent ones far to near.
   std::vector<MeshDraw> opaque, transparent;
+  std::vector<MeshBatch> batches;  // the first `batchCount` are this frame's
+  size_t batchCount = 0;
   std::vector<UiItem> ui;  // canvases by sort order, then hierarchy order
   int culled = 0;          // mesh renderers left out as outside the view or too small
 };
@@ -86,7 +106,12 @@ class DrawListBuilder {
   };
   const Bounds& BoundsOf(const std::shared_ptr<const Mesh>& mesh);
   void SetCamera(const Camera& cam, int width, int height);
-  void CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights);
+  struct Group;
+  void CollectMeshes(GameObject& obj, std::vector<DirectionalLight*>& lights, Group* group);
+  void AddToGroup(Group& g, const std::shared_ptr<const Mesh>& mesh, const Bounds& b, const Mat4& model,
+                  const Material& m, bool visible);
+  void FinishGroup(Group& g);
+  bool Hidden(const Vec3& centre, float radius, float* depth) const;
   void CollectUi(GameObject& obj, const glm::mat3& parent, Vec2 parentGrowth);
   void SweepBounds();
 

@@ -11,12 +11,13 @@ namespace flume {
 namespace {
 Engine* g_current = nullptr;
 constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame times
-// Work spread over frames, in objects per frame: a patch of the slide (about
-// 400 objects) is cloned ahead in under a hundred frames, and what a dropped
-// one leaves is freed in about fifty, well within the seconds between two
-// patches, while no frame gets more than a few microseconds of it.
-constexpr size_t kSpareObjectsPerFrame = 4;
-constexpr size_t kFreedObjectsPerFrame = 8;
+// Work spread over frames, one slice a frame: a clone being made ahead first,
+// else freeing what destroys left. A slide patch (about 400 objects) is cloned
+// in about fifty frames and freed in about twenty-five, well within the
+// seconds between two patches, and most frames have nothing of it: a slice
+// costs a few microseconds, under half a median frame.
+constexpr size_t kSpareObjectsPerFrame = 8;
+constexpr size_t kFreedObjectsPerFrame = 16;
 }  // namespace
 
 Engine& Engine::Current() {
@@ -290,6 +291,7 @@ void Engine::Housekeep() {
     budget -= p.spare.made.size() - before;  // at least one made: it was not complete
     if (budget == 0) break;
   }
+  if (budget < kSpareObjectsPerFrame) return;  // this frame's slice went to cloning
   for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size(); ++n)
     graveyard_[graveyardFreed_++] = {};
   if (graveyardFreed_ == graveyard_.size()) {

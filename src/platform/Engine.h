@@ -6,7 +6,8 @@
 // what those callbacks made active; every-frame callbacks; resume
 // timed sequences whose wait has ended; advance tweens, path movers and
 // animators; apply deferred destroys; carry out a requested scene load;
-// render; flush the settings store.
+// render; flush the settings store; a slice of housekeeping (the next clone
+// of a kept tree, or freeing destroyed clones).
 
 #include <array>
 #include <cstdint>

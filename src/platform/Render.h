@@ -49,6 +49,17 @@ class MeshRenderer : public Component {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
 };
 
+// Marks an object whose subtree's meshes stay put against it (a patch's track
+// and scenery). The draw list then hands the renderers the subtree's opaque
+// parts that look alike as one merged draw, chunk by chunk along the object's
+// z axis, so that the chunks out of view are still left out. Nothing else
+// changes: whatever the subtree does (parts moved, swapped, switched off) is
+// seen the next frame, at the cost of merging that chunk again.
+class StaticMeshGroup : public Component {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<StaticMeshGroup>(*this); }
+};
+
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees

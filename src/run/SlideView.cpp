@@ -29,14 +29,14 @@ void SlideView::Forget() {
   body_.reset();
   slide_.reset();
   rider_ = {};
-  slots_.clear();
+  view_ = {};
   searchCooldown_ = 0;
   memoSlide_.reset();
   memoCount_ = 0;
 }
 
 bool SlideView::Look() {
-  slots_.clear();
+  view_ = {};
   if (!riderObject_ || !slide_) {
     if (searchCooldown_-- > 0) {
       rider_.present = false;
@@ -63,20 +63,24 @@ bool SlideView::Look() {
     memoSlide_ = slide_;
     memoVersion_ = version;
   }
-  seen_.clear();
-  for (size_t i = 0; i < memoCount_; ++i) LookAtSlot(memo_[i]);
-  // Nearest first. The keys are sorted by the same algorithm and comparisons
-  // as the sights themselves would be, so equal distances keep the order
-  // they always had; the sights are moved at most once, into place.
   order_.clear();
-  for (size_t i = 0; i < seen_.size(); ++i) order_.push_back({seen_[i].slot.ahead, i});
+  for (size_t i = 0; i < memoCount_; ++i)
+    if (LookAtSlot(memo_[i], sights_[i])) order_.push_back({sights_[i].slot.ahead, i});
+  // Nearest first. The keys are sorted by the same algorithm and comparisons
+  // as whole sights would be, so equal distances keep the order they always
+  // had.
   std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.ahead < b.ahead; });
-  bool inOrder = true;
-  for (size_t i = 0; i < order_.size() && inOrder; ++i) inOrder = order_[i].index == i;
-  if (inOrder)
-    slots_.swap(seen_);  // as they nearly always are: patches and slots lie in path order
-  else
-    for (const Key& k : order_) slots_.push_back(std::move(seen_[k.index]));
+  bool inRun = true;
+  for (size_t i = 1; i < order_.size() && inRun; ++i) inRun = order_[i].index == order_[0].index + i;
+  if (order_.empty()) {
+    view_ = {};
+  } else if (inRun) {
+    view_ = std::span<const SlotSight>(sights_.data() + order_[0].index, order_.size());
+  } else {
+    sorted_.clear();
+    for (const Key& k : order_) sorted_.push_back(sights_[k.index]);
+    view_ = sorted_;
+  }
   LookAtRider();
   return true;
 }
@@ -100,7 +104,12 @@ void SlideView::Remember() {
     if (!hurdles) continue;
     for (GameObject* slot : hurdles->children()) {
       if (!Shown(*slot) || slot->childCount() < kLaneCount) continue;
-      if (memoCount_ == memo_.size()) memo_.emplace_back();
+      if (memoCount_ == memo_.size()) {
+        memo_.emplace_back();
+        sights_.emplace_back();
+      }
+      SlotSight& sight = sights_[memoCount_];
+      if (sight.object.get() != slot) sight.object = slot;
       SlotMemo& m = memo_[memoCount_++];
       m.slot = slot;
       for (int i = 0; i < kLaneCount; ++i) {
@@ -121,11 +130,11 @@ void SlideView::Remember() {
   }
 }
 
-void SlideView::LookAtSlot(const SlotMemo& memo) {
+bool SlideView::LookAtSlot(const SlotMemo& memo, SlotSight& sight) {
   const GameObject& slot = *memo.slot;
   const Vec3 centre = slot.transform().position();
   const float ahead = glm::dot(centre - rider_.position, rider_.forward);
-  if (ahead <= -kAlongside) return;  // passed
+  if (ahead <= -kAlongside) return false;  // passed
   // Order the lanes by where they lie across the rider's way.
   struct Lane {
     const LaneMemo* memo;
@@ -140,20 +149,23 @@ void SlideView::LookAtSlot(const SlotMemo& memo) {
   const float spacing = (lanes[2].across - lanes[0].across) * 0.5f;
   if (spacing > 0.1f) laneSpacing_ = spacing;
 
-  SlotSight sight;
-  sight.object = memo.slot;
   sight.slot.ahead = ahead;
   for (int i = 0; i < kLaneCount; ++i) {
     // The first shown hurdle that stands in its lane.
-    for (GameObject* h : lanes[i].memo->hurdles) {
-      if (glm::length(h->transform().localPosition()) > kKnockedAway) continue;
-      sight.slot.blocked[i] = true;
-      sight.hurdle[i] = h;
-      break;
-    }
+    GameObject* standing = nullptr;
+    for (GameObject* h : lanes[i].memo->hurdles)
+      if (!(glm::length(h->transform().localPosition()) > kKnockedAway)) {
+        standing = h;
+        break;
+      }
+    sight.slot.blocked[i] = standing != nullptr;
+    if (!standing)
+      sight.hurdle[i].reset();
+    else if (sight.hurdle[i].get() != standing)
+      sight.hurdle[i] = standing;
     sight.slot.powerup[i] = lanes[i].memo->powerup;
   }
-  seen_.push_back(std::move(sight));
+  return true;
 }
 
 }  // namespace flume

@@ -7,6 +7,7 @@
 // writes the game's own state.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,8 @@ class SlideView {
   // Looks again; false when there is no rider or slide to look at.
   bool Look();
   const RiderSight& rider() const { return rider_; }
-  // Slots not yet passed, nearest first.
-  const std::vector<SlotSight>& slots() const { return slots_; }
+  // Slots not yet passed, nearest first; valid until the next Look.
+  std::span<const SlotSight> slots() const { return view_; }
   // Lane spacing as last measured on the slide.
   float laneSpacing() const { return laneSpacing_; }
   // Forgets the rider and the slide (a new scene).
@@ -63,19 +64,22 @@ class SlideView {
 
   void LookAtRider();
   void Remember();
-  void LookAtSlot(const SlotMemo& slot);
+  // Brings the slot's sight up to date; false when the rider has passed it.
+  bool LookAtSlot(const SlotMemo& memo, SlotSight& sight);
 
   Ref<GameObject> riderObject_, body_, slide_;
   RiderSight rider_;
-  std::vector<SlotSight> slots_;
-  // Scratch of Look, kept between frames: the sights in the order met, and
-  // their distances to sort.
+  // The sight of every slot in the memo, kept up to date in place; the view
+  // is the run of them not passed when they lie nearest first, as they
+  // nearly always do, else `sorted_`.
+  std::vector<SlotSight> sights_;
+  std::vector<SlotSight> sorted_;
+  std::span<const SlotSight> view_;
   struct Key {
     float ahead;
     size_t index;
   };
-  std::vector<SlotSight> seen_;
-  std::vector<Key> order_;
+  std::vector<Key> order_;  // scratch of Look
   std::vector<SlotMemo> memo_;  // its first memoCount_ entries; the rest keep their lists for reuse
   size_t memoCount_ = 0;
   Ref<GameObject> memoSlide_;  // the slide the memo is of

@@ -200,6 +200,7 @@ void StartPool(GameObject* parent) {
 
 void Scenery(GameObject* root, const PatchDesign& d) {
   GameObject* scenery = Node("Scenery", root);
+  scenery->AddComponent<StaticMeshGroup>();
   Visual("Ground", scenery, GroundFor(d, 70, 0, "grass"), GrassMat());
   Visual("Sand", scenery, GroundFor(d, 6, 0.04f, "sand"), SandMat());
   Dice dice(d.decorSeed);
@@ -483,6 +484,7 @@ GameObject* BuildPatch(const PatchDesign& d, GameObject* parent) {
   for (size_t i = 0; i < waypoints.size(); ++i) Node("Waypoint " + std::to_string(i), path, waypoints[i]);
 
   GameObject* track = Node("Track", root);
+  track->AddComponent<StaticMeshGroup>();
   const auto channel = ChannelFor(d);
   for (size_t i = 0; i < channel.shell.size(); ++i)
     Visual(i == 0 ? std::string("Shell") : "Shell " + std::to_string(i), track, channel.shell[i],

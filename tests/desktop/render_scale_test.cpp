@@ -1,8 +1,10 @@
 // The adaptive render scale: down when frames run long, back up only when
-// the larger scale would still fit, never flickering from frame to frame.
+// the larger scale would still fit, never flickering from frame to frame,
+// and never kept at a scale that made the frames no faster.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "desktop/RenderScale.h"
@@ -23,10 +25,26 @@ std::vector<double> Feed(C& c, size_t frames, double fixedMs, double pixelMs) {
   return scales;
 }
 
-size_t Changes(const std::vector<double>& scales) {
+// Feeds frames whose drawing time is `ms(scale, frame)`; returns the scale after each frame.
+std::vector<double> FeedBy(C& c, size_t frames, const std::function<double(double, size_t)>& ms) {
+  std::vector<double> scales;
+  for (size_t i = 0; i < frames; ++i) {
+    c.AddFrame(ms(c.scale(), i));
+    scales.push_back(c.scale());
+  }
+  return scales;
+}
+
+size_t Changes(const std::vector<double>& scales, size_t from = 0) {
   size_t n = 0;
-  for (size_t i = 1; i < scales.size(); ++i) n += scales[i] != scales[i - 1];
+  for (size_t i = std::max<size_t>(from, 1); i < scales.size(); ++i) n += scales[i] != scales[i - 1];
   return n;
+}
+
+// A frame's cost when a smaller view is stretched to the window: a fixed
+// part, the stretch (a full-screen pass, only below full scale) and the pixels.
+double Stretched(double scale, double fixedMs, double stretchMs, double pixelMs) {
+  return fixedMs + (scale < 1 ? stretchMs : 0) + pixelMs * scale * scale;
 }
 
 TEST(RenderScale, AFixedScaleNeverMoves) {
@@ -86,6 +104,66 @@ TEST(RenderScale, FramesRightAtTheEdgeDoNotFlicker) {
   const auto scales = Feed(c, 5000, 6, 6.5);  // 12.5 ms at 1, 10.98 ms at 0.875
   EXPECT_EQ(c.scale(), 0.875);
   EXPECT_EQ(Changes(scales), 1u);
+}
+
+TEST(RenderScale, KeepsOnlyTheStepsThatMadeFramesFaster) {
+  struct Case {
+    const char* what;
+    double fixedMs, stretchMs, pixelMs;
+    double settlesAt;
+  };
+  const Case cases[] = {
+      // Many rasteriser threads: pixels are cheap, the stretch is not, so
+      // every smaller scale is slower; it tries each once and stays full.
+      {"no smaller scale is faster", 12.5, 1.5, 0.5, 1.0},
+      // Two threads: the stretch eats the first steps' gain (7/8 is slower,
+      // 3/4 only 4 % faster); 5/8 is the first that pays, and the frames fit there.
+      {"only a larger step pays", 6, 2.5, 7, 0.625},
+      // Time follows the pixels: step by step until the frames fit.
+      {"time shrinks with the pixels", 4, 0, 14, 0.75},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    C c;
+    const auto scales =
+        FeedBy(c, 6000, [&](double s, size_t) { return Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs); });
+    EXPECT_EQ(c.scale(), k.settlesAt);
+    // Each smaller scale is tried at most once, and then it holds still.
+    EXPECT_LE(Changes(scales), 2 * (C::kLevels - 1));
+    EXPECT_EQ(Changes(scales, 1500), 0u);
+  }
+}
+
+TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
+  // A busy machine makes every frame 3.5 times as slow for 20 s, then goes quiet.
+  struct Case {
+    const char* what;
+    double fixedMs, stretchMs, pixelMs;
+  };
+  const Case cases[] = {
+      {"smaller scales are faster under the load", 1, 0, 4},
+      {"smaller scales are slower even under the load", 3, 1.5, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    C c;
+    constexpr size_t kLoaded = 1200;
+    const auto scales = FeedBy(c, 4000, [&](double s, size_t i) {
+      return (i < kLoaded ? 3.5 : 1.0) * Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs);
+    });
+    EXPECT_EQ(c.scale(), 1);
+    // Back at full scale within a few holds of the load going away, and still.
+    size_t full = kLoaded;
+    while (full < scales.size() && scales[full] != 1) ++full;
+    EXPECT_LT(full, kLoaded + 6 * (C::kHold + C::kWindow));
+    EXPECT_EQ(Changes(scales, full + 1), 0u);
+    if (k.stretchMs > 0) {
+      // Under the load it went below full scale only to try each step once.
+      size_t below = 0;
+      for (size_t i = 0; i < kLoaded; ++i) below += scales[i] < 1;
+      EXPECT_LE(below, (C::kLevels - 1) * C::kWindow);
+    }
+  }
 }
 
 }  // namespace

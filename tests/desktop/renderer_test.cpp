@@ -8,6 +8,7 @@
 #include "desktop/GlUtil.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "content/GameAssets.h"
 #include "desktop/DesktopWindow.h"
@@ -51,8 +52,9 @@ class Renderer : public ::testing::Test {
     sun->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
     sun->AddComponent<DirectionalLight>();
   }
-  MeshRenderer* Add(const std::string& name, meshes::MeshPtr mesh, Vec3 pos, Vec3 scale, Vec4 color) {
-    GameObject* o = Objects::Create(name);
+  MeshRenderer* Add(const std::string& name, meshes::MeshPtr mesh, Vec3 pos, Vec3 scale, Vec4 color,
+                    GameObject* parent = nullptr) {
+    GameObject* o = Objects::Create(name, parent);
     o->transform().SetLocalPosition(pos);
     o->transform().SetLocalScale(scale);
     auto* r = o->AddComponent<MeshRenderer>();
@@ -180,6 +182,53 @@ TEST_F(Renderer, EachDistinctMeshIsUploadedOnce) {
   EXPECT_EQ(window_->sceneStats().meshesUploaded, base + 1);
   EXPECT_EQ(window_->sceneStats().drawCalls, 10);
   EXPECT_EQ(window_->sceneStats().triangles, 10 * static_cast<int64_t>(shared->indices.size() / 3));
+}
+
+TEST_F(Renderer, AStaticGroupDrawsAsOneMeshAndFollowsEveryChangeOfItsParts) {
+  // The same scene drawn part by part and merged: pixel for pixel alike, in
+  // fewer draws, after each change made to it (a part moved, mirrored, given
+  // another mesh, another look, switched off), and the group moved whole.
+  std::vector<unsigned char> apart, merged;
+  int apartDraws = 0, mergedDraws = 0;
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "merged" : "part by part");
+    engine.reset();
+    SetUp();
+    GameObject* group = Objects::Create("Track");
+    group->transform().SetLocalPosition(Vec3(0.3f, -0.2f, 1));
+    group->transform().SetLocalEulerAngles(Vec3(0, 20, 0));
+    if (grouped) group->AddComponent<StaticMeshGroup>();
+    std::vector<MeshRenderer*> parts;
+    for (int i = 0; i < 4; ++i) {
+      MeshRenderer* r = Add("Part", meshes::Box(), Vec3(i * 0.9f - 1.4f, 0.4f * i - 0.6f, 0.5f * i), Vec3(0.7f),
+                            Vec4(0.2f, 0.5f, 0.9f, 1), group);
+      r->material().unlit = false;
+      parts.push_back(r);
+    }
+    parts[3]->material().color = Vec4(0.9f, 0.3f, 0.1f, 1);
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { parts[1]->gameObject().transform().SetLocalPosition(Vec3(0, 1.2f, 0)); },
+        [&] { parts[0]->gameObject().transform().SetLocalScale(Vec3(-0.7f, 0.7f, 0.7f)); },
+        [&] { parts[2]->mesh = meshes::Sphere(); },
+        [&] { parts[2]->material().color = parts[3]->material().color; },
+        [&] { parts[1]->gameObject().SetActive(false); },
+        [&] { group->transform().SetLocalPosition(Vec3(-0.4f, 0.3f, 0)); },
+    };
+    std::vector<unsigned char>& frames = grouped ? merged : apart;
+    int& draws = grouped ? mergedDraws : apartDraws;
+    for (const auto& change : changes) {
+      change();
+      Draw();
+      frames.insert(frames.end(), pixels.begin(), pixels.end());
+      draws += window_->sceneStats().drawCalls;
+    }
+  }
+  ASSERT_EQ(apart.size(), merged.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < apart.size(); ++i) differing += apart[i] != merged[i];
+  EXPECT_LE(differing, apart.size() / 20000) << "of " << apart.size() << " channel values";
+  EXPECT_LT(mergedDraws, apartDraws);
 }
 
 TEST_F(Renderer, ObjectsOutOfViewOrSwitchedOffAreNotDrawn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "EngineFixture.h"
 #include "platform/DrawList.h"
@@ -197,6 +198,60 @@ TEST_F(DrawListTest, EveryMaterialOfARendererIsADrawWithTheObjectsWorldMatrix) {
   EXPECT_EQ(list.transparent[0].material, &r->materials[1]);
   EXPECT_EQ(Vec3(list.opaque[0].model[3]), Vec3(1, 0, 20));
   EXPECT_EQ(list.opaque[0].mesh, &r->mesh);
+}
+
+TEST_F(DrawListTest, AStaticGroupsPartsAreBatchedByLookAndChunk) {
+  // Ahead of the camera: a group with two parts alike, one of another colour,
+  // one alike but far along the group's z, one transparent, and one alike
+  // behind the camera, out of view.
+  GameObject* group = Objects::Create("Track");
+  group->AddComponent<StaticMeshGroup>();
+  group->transform().SetLocalPosition(Vec3(0, 0, 10));
+  auto part = [&](Vec3 pos, Vec4 color, bool transparent = false) {
+    MeshRenderer* r = Add("Part", pos, Vec3(1), group);
+    r->material().color = color;
+    r->material().transparent = transparent;
+    return r;
+  };
+  const Vec4 grey(0.5f, 0.5f, 0.5f, 1);
+  MeshRenderer* a = part(Vec3(-1, 0, 0), grey);
+  part(Vec3(1, 0, 1), grey);
+  part(Vec3(0, 1, 0), Vec4(1, 0, 0, 1));
+  part(Vec3(0, 0, 60), grey);
+  part(Vec3(0, 0, 2), Vec4(1, 1, 1, 0.5f), true);
+  part(Vec3(0, 0, -40), grey);
+  const DrawList& list = Build();
+  ASSERT_EQ(list.transparent.size(), 1u);
+  EXPECT_LT(list.transparent[0].batch, 0);
+  ASSERT_EQ(list.opaque.size(), 3u);  // the near grey pair, the red one, the far grey one
+  // By chunk and colour: the parts and the signature of each batch drawn.
+  auto batches = [&] {
+    std::map<std::pair<bool, float>, std::pair<size_t, uint64_t>> out;  // by (first chunk?, colour)
+    for (const MeshDraw& d : Build().opaque) {
+      EXPECT_GE(d.batch, 0);
+      EXPECT_EQ(d.model, group->transform().localToWorld());
+      const MeshBatch& b = list.batches[static_cast<size_t>(d.batch)];
+      out[{b.chunk == 0, d.material->color.x}] = {b.parts.size(), b.signature};
+    }
+    return out;
+  };
+  const auto before = batches();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(before.at({true, 0.5f}).first, 2u);  // the near grey pair
+  EXPECT_EQ(before.at({true, 1.0f}).first, 1u);
+  EXPECT_EQ(before.at({false, 0.5f}).first, 1u);
+  EXPECT_EQ(list.culled, 1);  // the chunk behind the camera, with its one part
+
+  // The signature follows the parts' places in the group, not the group's own.
+  group->transform().SetLocalPosition(Vec3(0, 0.5f, 10));
+  EXPECT_EQ(batches(), before);
+  a->gameObject().transform().SetLocalPosition(Vec3(-1.5f, 0, 0));
+  const auto moved = batches();
+  EXPECT_NE(moved.at({true, 0.5f}).second, before.at({true, 0.5f}).second);
+  EXPECT_EQ(moved.at({true, 1.0f}), before.at({true, 1.0f}));
+  EXPECT_EQ(moved.at({false, 0.5f}), before.at({false, 0.5f}));
+  a->mesh = Square();  // another mesh, the same shape
+  EXPECT_NE(batches().at({true, 0.5f}).second, moved.at({true, 0.5f}).second);
 }
 
 TEST_F(DrawListTest, TheFirstLightInTheSceneLightsTheFrameElseADefaultOne) {

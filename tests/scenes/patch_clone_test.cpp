@@ -75,7 +75,7 @@ void DescribeComponent(const Component& c, const GameObject& root, std::ostream&
   } else if (auto* a = dynamic_cast<const AudioSource*>(&c)) {  // a power-up's
     out << " " << a->clip << " " << Bits(a->volume) << " " << a->loop << " " << a->playOnAwake << " "
         << a->isPlaying();
-  } else if (!dynamic_cast<const WaypointPath*>(&c)) {
+  } else if (!dynamic_cast<const WaypointPath*>(&c) && !dynamic_cast<const StaticMeshGroup*>(&c)) {  // no state
     out << " (a kind this test does not know: describe it here)";
     ADD_FAILURE() << "patch component " << c.TypeName() << " is not described";
   }
