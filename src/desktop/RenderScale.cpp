@@ -47,6 +47,7 @@ void RenderScaleController::Forget() {
 }
 
 void RenderScaleController::Change(size_t to, double high) {
+  if (to < level_) wait_ = std::min(wait_ * 2, kLongestWait);
   cameFrom_ = level_;
   leftAt_ = high;
   level_ = to;
@@ -74,6 +75,8 @@ void RenderScaleController::AddFrame(double drawMs) {
     Forget();
     learntAt_ = high;
   }
+  // Going up waits; going down when frames run long never does.
+  const bool mayGrow = sinceChange_ >= wait_;
 
   if (high > kBudgetMs) {
     // Down to the smaller scale measured to be fastest, if one is worth it;
@@ -96,6 +99,7 @@ void RenderScaleController::AddFrame(double drawMs) {
       return;
     }
   }
+  if (!mayGrow) return;
   // A larger scale measured to be no slower (the step down bought nothing).
   for (size_t j = 0; j < level_; ++j) {
     const double t = Measured(j, high);

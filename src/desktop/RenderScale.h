@@ -31,6 +31,11 @@ class RenderScaleController {
   // Frames looked at, and frames a change is held before growing back.
   static constexpr size_t kWindow = 60;
   static constexpr size_t kHold = 90;
+  // Each step up doubles the frames the next step up waits, up to this:
+  // frames that vary with what is on screen can make two scales look better
+  // by turns, and the picture must not pump between them. A step down when
+  // frames run long never waits.
+  static constexpr size_t kLongestWait = 30 * 60;
 
   // fixed in [kMinScale, 1]; 0 for adaptive (starting at full scale).
   explicit RenderScaleController(double fixed = 0);
@@ -60,6 +65,7 @@ class RenderScaleController {
   double leftAt_ = 0;         // the time at the level left by the last change
   size_t cameFrom_ = 0;
   bool measuring_ = false;    // the first window after a change is still to come
+  size_t wait_ = kWindow;     // frames from a change to the next step up
 };
 
 }  // namespace flume

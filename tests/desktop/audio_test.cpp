@@ -22,6 +22,12 @@ namespace {
 using namespace flume;
 namespace fs = std::filesystem;
 
+// The disk driver writes a buffer, then waits this long: about twice real time,
+// so a test's few frames hear enough, yet a test slowed down by a loaded
+// machine (or the sanitizers) does not fill the disk (with no wait at all it
+// writes as fast as the disk takes it: 20 GB in one slow run).
+constexpr const char* kDiskAudioDelayMs = "10";
+
 // Peak of the signed 16-bit samples in a file.
 int Peak(const std::string& bytes) {
   int peak = 0;
@@ -38,7 +44,7 @@ std::string Heard(const fs::path& file, const std::function<void(Engine&, AudioS
                   bool withGameSounds = true) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  setenv("SDL_DISKAUDIODELAY", kDiskAudioDelayMs, 1);
   {
     SdlAudio audio;
     EXPECT_TRUE(audio.Open());
@@ -106,7 +112,7 @@ TEST(SdlAudio, ALoopingSourceStartsOnceTheDeviceIsOpenAndItsClipIsMade) {
   const fs::path file = dir / "out.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  setenv("SDL_DISKAUDIODELAY", kDiskAudioDelayMs, 1);
   std::promise<void> made;
   std::shared_future<void> madeNow = made.get_future().share();
   int quietPeak = -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,34 @@ TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
       for (size_t i = 0; i < kLoaded; ++i) below += scales[i] < 1;
       EXPECT_LE(below, (C::kLevels - 1) * C::kWindow);
     }
+  }
+}
+
+TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
+  // What is on screen makes the frames swing by a quarter to two fifths over
+  // a few seconds, with some noise: the windows before and after a change then
+  // differ by more than the change did, and two scales look better by turns.
+  struct Case {
+    const char* what;
+    double fixedMs, stretchMs, pixelMs, swing, periodFrames;
+  };
+  const Case cases[] = {
+      {"large swings, a few seconds long", 7, 1, 4, 0.4, 400},
+      {"smaller, slower swings", 7, 1, 4, 0.25, 1200},
+      {"a costly stretch", 5, 2.5, 4, 0.4, 400},
+      {"more pixels", 7, 1, 6, 0.4, 400},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    C c;
+    const auto scales = FeedBy(c, 3600, [&](double s, size_t i) {
+      const double x = static_cast<double>(i);
+      const double noise = 0.08 * std::sin(x * 12.9898) * std::cos(x * 78.233);
+      return Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs) * (1 + k.swing * std::sin(x / k.periodFrames * 6.283)) *
+             (1 + noise);
+    });
+    // A minute of play: the scale may follow the swings, but not dozens of times.
+    EXPECT_LE(Changes(scales), 20u);
   }
 }
 
