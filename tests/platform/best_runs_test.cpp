@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FolderFixture.h"
 #include "platform/BestRuns.h"
 
 using namespace flume;
@@ -18,29 +19,9 @@ namespace {
 
 using Status = best_runs::ParseResult::Status;
 
-class BestRunsFile : public ::testing::Test {
+class BestRunsFile : public flume::testing::FolderTest {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("flume-best-runs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::path file = dir / "best-runs.txt";
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-  static std::string Read(const fs::path& p) {
-    std::stringstream b;
-    b << std::ifstream(p, std::ios::binary).rdbuf();
-    return b.str();
-  }
-  std::vector<fs::path> Beside(const std::string& prefix) const {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
-    return out;
-  }
+  BestRunsFile() : FolderTest("flume-best-runs", "best-runs.txt") {}
 };
 
 std::vector<int32_t> Scores(const std::vector<BestRun>& runs) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "EngineFixture.h"
+#include "FolderFixture.h"
 #include "platform/Settings.h"
 #include "platform/SettingsFile.h"
 
@@ -14,29 +15,9 @@ using namespace flume;
 namespace fs = std::filesystem;
 
 namespace {
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public flume::testing::FolderTest {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("flume-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::path file = dir / "settings.json";
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& text) { std::ofstream(file) << text; }
-  static std::string Read(const fs::path& p) {
-    std::stringstream b;
-    b << std::ifstream(p).rdbuf();
-    return b.str();
-  }
-  std::vector<fs::path> Beside(const std::string& prefix) const {
-    std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
-    return out;
-  }
+  SettingsFile() : FolderTest("flume-settings", "settings.json") {}
 };
 }  // namespace
 
