@@ -43,7 +43,9 @@ Quat EulerToQuat(const Vec3& d) {
 }
 
 float WrapDegrees(float deg) {
-  float w = std::fmod(deg, 360.0f);
+  // fmod leaves an angle under a turn as it is (the commonest case, and a
+  // library call saved).
+  float w = std::abs(deg) < 360.0f ? deg : std::fmod(deg, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w -= 360.0f;  // fmod of a tiny negative can round up to 360
   return w;
