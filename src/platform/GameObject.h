@@ -207,6 +207,12 @@ class GameObject : public Object {
   }
   template <class T>
   bool HasComponent() const { return GetComponent<T>() != nullptr; }
+  // Whether c is still one of this object's components, not being destroyed.
+  bool HasLiveComponent(const Component& c) const {
+    for (auto& own : components_)
+      if (own.get() == &c) return !c.destroyRequested_;
+    return false;
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;

@@ -14,8 +14,9 @@ Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
 // differently from one platform to another; these are the same formulas on
 // the portable functions.
 Quat AngleAxis(float radians, const Vec3& axis) {
-  const float s = math::Sin(radians * 0.5f);
-  return Quat(math::Cos(radians * 0.5f), axis.x * s, axis.y * s, axis.z * s);
+  float s, c;
+  math::SinCos(radians * 0.5f, s, c);
+  return Quat(c, axis.x * s, axis.y * s, axis.z * s);
 }
 
 Quat Slerp(const Quat& a, const Quat& bIn, float t) {

@@ -558,8 +558,7 @@ struct PhysicsWorld::Impl {
         if (!s || !usable()) continue;
         bodyObj = e.bodyObject.get();
         GameObject* other = e.triggerObject.get();
-        auto live = bodyObj->GetComponents<Script>();  // leaves out destroyed scripts
-        if (std::find(live.begin(), live.end(), s) == live.end()) continue;
+        if (!bodyObj->HasLiveComponent(*s)) continue;
         auto reporting = [&](bool on) {
           if (const Body* b = BodyById(e.body)) {
             b->component->reporting = on;
