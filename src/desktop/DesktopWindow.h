@@ -15,6 +15,7 @@
 #include "desktop/GlUtil.h"
 #include "desktop/RenderScale.h"
 #include "desktop/SceneRenderer.h"
+#include "desktop/SceneStretch.h"
 #include "desktop/UiRenderer.h"
 #include "platform/Engine.h"
 
@@ -88,12 +89,8 @@ class DesktopWindow {
   DrawListBuilder drawList_;
   RenderScaleController scaler_;
   double drawnScale_ = 1;
-  // The smaller target the 3D pass draws into below full scale.
-  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-  int sceneW_ = 0, sceneH_ = 0;
-  bool sceneTargetOk_ = true;
-  // Binds the smaller target, made or resized to width x height; false when the driver refuses it.
-  bool BindSceneTarget(int width, int height);
+  // The smaller target the 3D pass draws into below full scale, made when first needed.
+  std::unique_ptr<SceneStretch> stretch_;
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;
