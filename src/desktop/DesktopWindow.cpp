@@ -231,6 +231,7 @@ void DesktopWindow::AdoptDisplay(ApplicationState& app) {
 }
 
 void DesktopWindow::ReportDisplay(ApplicationState& app) {
+  if (scaler_.adaptive() && scaler_.settled() > 0) app.settledRenderScale = scaler_.settled();
   if (!followDisplay_) return;
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if (!offscreen_) appliedFullscreen_ = (flags & SDL_WINDOW_FULLSCREEN) != 0;
@@ -264,9 +265,14 @@ void DesktopWindow::SetIcon(const ImageData& icon) {
 }
 
 void DesktopWindow::ApplySettings(const ApplicationState& app) {
-  if (app.renderScale >= 0 && app.renderScale != appliedScale_) {
-    appliedScale_ = app.renderScale;
+  const bool first = !settingsApplied_;
+  settingsApplied_ = true;
+  if (first || (app.renderScale >= 0 && app.renderScale != appliedScale_)) {
+    if (app.renderScale >= 0) appliedScale_ = app.renderScale;
     scaler_ = RenderScaleController(std::clamp(appliedScale_, 0.0, 1.0));
+    // Adaptive: from where an earlier run settled, not through every step down again.
+    if (scaler_.adaptive() && app.settledRenderScale > 0)
+      scaler_ = RenderScaleController::AdaptiveFrom(app.settledRenderScale);
   }
   if (followDisplay_ && app.fullscreen != appliedFullscreen_) SetFullscreen(app.fullscreen);
   if (offscreen_) return;  // offscreen frames come as fast as they are drawn

@@ -65,10 +65,12 @@ class DesktopWindow {
   // back the render scale the window chose itself when the game left it open.
   void AdoptDisplay(ApplicationState& app);
   // Applies what changed in the application settings: vertical sync and the
-  // screen saver; the render scale; and when following the display, fullscreen.
+  // screen saver; the render scale (adaptive: starting where it last settled);
+  // and when following the display, fullscreen.
   void ApplySettings(const ApplicationState& app);
-  // When following the display: the window's fullscreen state, and its place
-  // and size while it is an ordinary window, into `app`.
+  // Where an adaptive render scale has settled, into `app`; and when following
+  // the display, the window's fullscreen state, and its place and size while
+  // it is an ordinary window.
   void ReportDisplay(ApplicationState& app);
 
   PngCapture& capture() { return *capture_; }
@@ -89,6 +91,7 @@ class DesktopWindow {
   DrawListBuilder drawList_;
   RenderScaleController scaler_;
   double drawnScale_ = 1;
+  bool settingsApplied_ = false;
   // The smaller target the 3D pass draws into below full scale, made when first needed.
   std::unique_ptr<SceneStretch> stretch_;
   std::unique_ptr<PngCapture> capture_;
