@@ -59,7 +59,9 @@ Engine::~Engine() {
   }
   for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
   objects_.clear();
+  spareObjects_ = 0;
   graveyard_.clear();
+  graveyardFreed_ = 0;
   prototypes_.clear();
   settings_->Flush();
   g_current = nullptr;
@@ -74,7 +76,6 @@ void Engine::UseKey(std::string_view key) { std::erase(input_.keysDown, key); }
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
-  raw->serial_ = nextSerial_++;
   NoteStructureChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
@@ -99,7 +100,7 @@ void Engine::EndBuild() {
   const bool wasInFrame = inFrame_;
   inFrame_ = true;
   for (GameObject* r : pending)
-    if (objects_.count(r)) Birth(r);
+    if (Live(r)) Birth(r);
   inFrame_ = wasInFrame;
   if (!inFrame_) ApplyDestroys();
 }
@@ -143,14 +144,23 @@ void Engine::Birth(GameObject* root) {
   for (GameObject* o : order.v) o->born_ = true;
   root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
   for (GameObject* o : order.v) {
-    if (!objects_.count(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    if (!Live(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
     Activate(*o);
   }
 }
 
 void Engine::RegisterTemplate(const std::string& path, Template t) {
-  prototypes_.erase(t.name);  // a new builder under that name: its tree is built anew
+  DropPrototype(t.name);  // a new builder under that name: its tree is built anew
   templates_[path] = std::move(t);
+}
+
+void Engine::DropPrototype(const std::string& name) {
+  auto it = prototypes_.find(name);
+  if (it == prototypes_.end()) return;
+  Spare& s = it->second->spare;
+  spareObjects_ -= s.made.size();
+  for (auto o = s.made.rbegin(); o != s.made.rend(); ++o) objects_.erase(*o);  // children first
+  prototypes_.erase(it);
 }
 
 Engine::Prototype& Engine::PrototypeOf(const Template& t) {
@@ -252,7 +262,8 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
       k->cloned_ = true;
       c->components_.push_back(std::move(k));
     }
-    s.owned.emplace(c, std::move(owned));
+    objects_.emplace(c, std::move(owned));
+    ++spareObjects_;
     s.made.push_back(c);
   }
   if (i < n) return false;
@@ -267,11 +278,10 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   GrowSpare(p, p.objects.size());
   Spare& s = p.spare;
   GameObject* root = s.made.front();
-  // As if created now, in the order a clone creates them.
-  for (GameObject* o : s.made) o->serial_ = nextSerial_++;
   NoteStructureChange();
-  objects_.merge(s.owned);  // moves the nodes over: no allocation
+  spareObjects_ -= s.made.size();  // the engine owns them already
   s.made.clear();
+  skipHousekeeping_ = true;
   s.wanted = true;  // the next instance finds one ready
   roots_.push_back(root);
   if (buildDepth_ > 0)
@@ -282,6 +292,10 @@ GameObject* Engine::TakeSpare(Prototype& p) {
 }
 
 void Engine::Housekeep() {
+  if (skipHousekeeping_) {
+    skipHousekeeping_ = false;
+    return;
+  }
   size_t budget = kSpareObjectsPerFrame;
   for (auto& entry : prototypes_) {
     Prototype& p = *entry.second;
@@ -293,7 +307,7 @@ void Engine::Housekeep() {
   }
   if (budget < kSpareObjectsPerFrame) return;  // this frame's slice went to cloning
   for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size(); ++n)
-    graveyard_[graveyardFreed_++] = {};
+    objects_.erase(graveyard_[graveyardFreed_++]);
   if (graveyardFreed_ == graveyard_.size()) {
     graveyard_.clear();
     graveyardFreed_ = 0;
@@ -376,7 +390,7 @@ void Engine::CallDisable(Component& c) {
 }
 
 void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
-  if (!obj || !objects_.count(obj)) return;
+  if (!Live(obj)) return;
   if (delaySeconds > 0) {
     timedDestroys_.push_back({Ref<GameObject>(obj), time_.time + delaySeconds});
     return;
@@ -430,7 +444,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* obj) {
-  if (!objects_.count(obj)) return;
+  if (!Live(obj)) return;
   NoteStructureChange();
   // The tree, parent before children.
   Scratch treeScratch(walkOrder_), stack(walkStack_);
@@ -494,7 +508,9 @@ void Engine::DestroyNow(GameObject* obj) {
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
     o->EndLife();
     for (const auto& c : o->components_) c->EndLife();
-    graveyard_.push_back(objects_.extract(o));
+    o->ended_ = true;
+    graveyard_.push_back(o);
+    skipHousekeeping_ = true;
   }
 }
 
@@ -556,7 +572,7 @@ void Engine::ApplyDestroys() {
 // ---- messages ----
 
 void Engine::SendMessage(GameObject* obj, std::string_view name, const std::string* arg) {
-  if (!obj || !objects_.count(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
+  if (!Live(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
   static const std::string kEmpty;
   bool delivered = false;
   auto comps = obj->GetComponents<Script>();

@@ -248,7 +248,7 @@ class GameObject : public Object {
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
   bool cloned_ = false;  // a copy of an object of a kept tree
-  uint64_t serial_ = 0;  // creation order, for stable lookups
+  bool ended_ = false;   // destroyed; its memory waits in the engine's graveyard
 };
 
 template <class T>
