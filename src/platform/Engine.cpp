@@ -101,6 +101,7 @@ void Engine::EndBuild() {
   inFrame_ = true;
   for (GameObject* r : pending)
     if (Live(r)) Birth(r);
+  taken_.clear();
   inFrame_ = wasInFrame;
   if (!inFrame_) ApplyDestroys();
 }
@@ -138,6 +139,7 @@ class Scratch {
 }  // namespace
 
 void Engine::Birth(GameObject* root) {
+  if (BirthAsCloned(root)) return;
   // Mark the whole tree live first, so callbacks see a complete tree.
   Scratch order(walkOrder_), stack(walkStack_);
   Walk(root, order.v, stack.v);
@@ -147,6 +149,27 @@ void Engine::Birth(GameObject* root) {
     if (!Live(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
     Activate(*o);
   }
+}
+
+// The birth of a clone taken whole and untouched since: the same as Birth's
+// walk, with no look at the components that have no lifecycle work (their
+// hooks are the empty ones), nor at the objects' active flags, which are as
+// consistent as those of the tree it copies.
+bool Engine::BirthAsCloned(GameObject* root) {
+  auto it = std::find_if(taken_.begin(), taken_.end(), [&](const TakenClone& c) { return c.root == root; });
+  if (it == taken_.end()) return false;
+  // Out of the list: a callback below may take another clone.
+  const TakenClone t = std::move(*it);
+  taken_.erase(it);
+  if (t.version != structureVersion_ || root->parent_ || root->activeInHierarchy_ != root->activeSelf_)
+    return false;
+  for (GameObject* o : t.order) o->born_ = true;
+  for (Component* c : t.hooked) {
+    const GameObject& o = *c->owner_;
+    if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
+    CallAwakeEnable(*c);
+  }
+  return true;
 }
 
 void Engine::RegisterTemplate(const std::string& path, Template t) {
@@ -196,6 +219,7 @@ Engine::Prototype& Engine::PrototypeOf(const Template& t) {
       auto node = objects_.extract(o);
       proto->objects.push_back(std::move(node.mapped()));
       if (o->destroyRequested_) proto->cloneable = false;
+      proto->components += o->components_.size();
       for (const auto& c : o->components_)
         if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;
     }
@@ -241,6 +265,11 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   size_t i = s.made.size();
   if (i == n) return true;
   s.made.reserve(n);
+  if (i == 0) s.tokens = std::make_unique<Object::TokenBlock>(n + p.components);
+  struct TokenSource {
+    explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
+    ~TokenSource() { Object::tokenSource = nullptr; }
+  } tokenSource(s.tokens.get());
   for (const size_t end = std::min(n, i + budget); i < end; ++i) {
     const GameObject& o = *p.objects[i];
     auto owned = std::make_unique<GameObject>(*this, o.name_);
@@ -260,6 +289,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
       std::unique_ptr<Component> k = comp->Clone();
       k->owner_ = c;
       k->cloned_ = true;
+      k->plain_ = comp->plain_;
       c->components_.push_back(std::move(k));
     }
     objects_.emplace(c, std::move(owned));
@@ -269,8 +299,12 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   if (i < n) return false;
   // The whole tree is there: handles into the kept tree turn to the copies.
   const IndexCloneMap map(p.objects, s.made);
+  s.hooked.clear();
   for (GameObject* c : s.made)
-    for (const auto& comp : c->components_) comp->RemapReferences(map);
+    for (const auto& comp : c->components_) {
+      comp->RemapReferences(map);
+      if (!comp->plain_ || comp->script_) s.hooked.push_back(comp.get());
+    }
   return true;
 }
 
@@ -280,7 +314,10 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   GameObject* root = s.made.front();
   NoteStructureChange();
   spareObjects_ -= s.made.size();  // the engine owns them already
-  s.made.clear();
+  taken_.push_back({root, structureVersion_, std::move(s.made), std::move(s.hooked)});
+  s.made = {};
+  s.hooked = {};
+  s.tokens.reset();  // the taken clone's tokens keep their block
   skipHousekeeping_ = true;
   s.wanted = true;  // the next instance finds one ready
   roots_.push_back(root);

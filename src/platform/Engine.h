@@ -188,6 +188,17 @@ class Engine {
  private:
   friend class GameObject;
   void Birth(GameObject* root);
+  // A clone taken into the scene, waiting for its birth; while the structure
+  // version is the one it was taken at, its tree is as it was cloned and the
+  // birth goes by the lists made with it.
+  struct TakenClone {
+    GameObject* root = nullptr;
+    uint64_t version = 0;
+    std::vector<GameObject*> order;  // the tree, parents before children
+    std::vector<Component*> hooked;
+  };
+  std::vector<TakenClone> taken_;
+  bool BirthAsCloned(GameObject* root);
   void Activate(GameObject& obj);    // Awake/OnEnable for the subtree's active scripts
   void Deactivate(GameObject& obj);  // OnDisable for the subtree
   void CallAwakeEnable(Component& c);
@@ -212,6 +223,10 @@ class Engine {
   using ObjectMap = std::unordered_map<GameObject*, std::unique_ptr<GameObject>>;
   struct Spare {
     std::vector<GameObject*> made;  // in prototype order, those made so far
+    std::unique_ptr<Object::TokenBlock> tokens;  // the clone's objects' and components' life tokens
+    // Once complete: its components with lifecycle work (hooks of their own,
+    // or scripts), in the order a birth visits them.
+    std::vector<Component*> hooked;
     bool wanted = false;            // keep one ready (the template has been instantiated)
   };
   // A build-once template's tree, kept outside the scene: never born, in no
@@ -220,6 +235,7 @@ class Engine {
   struct Prototype {
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<size_t> parents;
+    size_t components = 0;  // in the whole tree
     bool cloneable = false;  // else the template is built for every instance
     Spare spare;
   };

@@ -2,6 +2,7 @@
 // Handles to scene objects and components that read as empty once their target
 // has been destroyed. Scripts keep every reference to another object in one.
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 
@@ -11,7 +12,28 @@ namespace flume {
 // the object is gone; handles share it, so it outlives the object.
 class Object {
  public:
-  Object() : token_(std::make_shared<bool>(true)) {}
+  // Life tokens handed out side by side from one allocation, for objects made
+  // together that tend to go together (a cloned tree): ending all their lives
+  // then writes a few cache lines instead of one cold allocation per object.
+  class TokenBlock {
+   public:
+    explicit TokenBlock(size_t n) : flags_(std::make_shared<bool[]>(n)), size_(n) {}
+    // A fresh token, or null once the block is used up.
+    std::shared_ptr<bool> Next() {
+      if (next_ == size_) return nullptr;
+      bool* flag = &flags_[next_++];
+      *flag = true;
+      return std::shared_ptr<bool>(flags_, flag);  // shares the block's count
+    }
+
+   private:
+    std::shared_ptr<bool[]> flags_;
+    size_t size_, next_ = 0;
+  };
+  // While set, objects made on this thread take their tokens from it.
+  static inline thread_local TokenBlock* tokenSource = nullptr;
+
+  Object() : token_(NewToken()) {}
   Object& operator=(const Object&) = delete;
   virtual ~Object() { *token_ = false; }
   const std::shared_ptr<bool>& lifeToken() const { return token_; }
@@ -21,9 +43,14 @@ class Object {
 
  protected:
   // A copy is another object: it gets a life token of its own.
-  Object(const Object&) : token_(std::make_shared<bool>(true)) {}
+  Object(const Object&) : token_(NewToken()) {}
 
  private:
+  static std::shared_ptr<bool> NewToken() {
+    if (tokenSource)
+      if (auto t = tokenSource->Next()) return t;
+    return std::make_shared<bool>(true);
+  }
   std::shared_ptr<bool> token_;
 };
 
