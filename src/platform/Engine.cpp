@@ -101,7 +101,10 @@ void Engine::EndBuild() {
   inFrame_ = true;
   for (GameObject* r : pending)
     if (Live(r)) Birth(r);
-  taken_.clear();
+  while (!taken_.empty()) {  // taken and then moved or destroyed before their birth
+    RecycleLists(taken_.back());
+    taken_.pop_back();
+  }
   inFrame_ = wasInFrame;
   if (!inFrame_) ApplyDestroys();
 }
@@ -159,17 +162,27 @@ bool Engine::BirthAsCloned(GameObject* root) {
   auto it = std::find_if(taken_.begin(), taken_.end(), [&](const TakenClone& c) { return c.root == root; });
   if (it == taken_.end()) return false;
   // Out of the list: a callback below may take another clone.
-  const TakenClone t = std::move(*it);
+  TakenClone t = std::move(*it);
   taken_.erase(it);
-  if (t.version != structureVersion_ || root->parent_ || root->activeInHierarchy_ != root->activeSelf_)
-    return false;
-  for (GameObject* o : t.order) o->born_ = true;
-  for (Component* c : t.hooked) {
-    const GameObject& o = *c->owner_;
-    if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
-    CallAwakeEnable(*c);
+  const bool untouched =
+      t.version == structureVersion_ && !root->parent_ && root->activeInHierarchy_ == root->activeSelf_;
+  if (untouched) {
+    for (GameObject* o : t.order) o->born_ = true;
+    for (Component* c : t.hooked) {
+      const GameObject& o = *c->owner_;
+      if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
+      CallAwakeEnable(*c);
+    }
   }
-  return true;
+  RecycleLists(t);
+  return untouched;
+}
+
+void Engine::RecycleLists(TakenClone& t) {
+  t.order.clear();
+  t.hooked.clear();
+  freeOrders_.push_back(std::move(t.order));
+  freeHooked_.push_back(std::move(t.hooked));
 }
 
 void Engine::RegisterTemplate(const std::string& path, Template t) {
@@ -219,7 +232,6 @@ Engine::Prototype& Engine::PrototypeOf(const Template& t) {
       auto node = objects_.extract(o);
       proto->objects.push_back(std::move(node.mapped()));
       if (o->destroyRequested_) proto->cloneable = false;
-      proto->components += o->components_.size();
       for (const auto& c : o->components_)
         if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;
     }
@@ -265,7 +277,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   size_t i = s.made.size();
   if (i == n) return true;
   s.made.reserve(n);
-  if (i == 0) s.tokens = std::make_unique<Object::TokenBlock>(n + p.components);
+  if (i == 0) s.tokens = std::make_unique<Object::TokenBlock>();
   struct TokenSource {
     explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
     ~TokenSource() { Object::tokenSource = nullptr; }
@@ -315,8 +327,17 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   NoteStructureChange();
   spareObjects_ -= s.made.size();  // the engine owns them already
   taken_.push_back({root, structureVersion_, std::move(s.made), std::move(s.hooked)});
+  // The next clone's lists reuse those of one born before (no large allocation).
   s.made = {};
   s.hooked = {};
+  if (!freeOrders_.empty()) {
+    s.made = std::move(freeOrders_.back());
+    freeOrders_.pop_back();
+  }
+  if (!freeHooked_.empty()) {
+    s.hooked = std::move(freeHooked_.back());
+    freeHooked_.pop_back();
+  }
   s.tokens.reset();  // the taken clone's tokens keep their block
   skipHousekeeping_ = true;
   s.wanted = true;  // the next instance finds one ready

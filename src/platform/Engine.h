@@ -199,6 +199,10 @@ class Engine {
   };
   std::vector<TakenClone> taken_;
   bool BirthAsCloned(GameObject* root);
+  // A born clone's lists, kept for the next clones to fill.
+  void RecycleLists(TakenClone& t);
+  std::vector<std::vector<GameObject*>> freeOrders_;
+  std::vector<std::vector<Component*>> freeHooked_;
   void Activate(GameObject& obj);    // Awake/OnEnable for the subtree's active scripts
   void Deactivate(GameObject& obj);  // OnDisable for the subtree
   void CallAwakeEnable(Component& c);
@@ -235,7 +239,6 @@ class Engine {
   struct Prototype {
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<size_t> parents;
-    size_t components = 0;  // in the whole tree
     bool cloneable = false;  // else the template is built for every instance
     Spare spare;
   };

@@ -12,23 +12,27 @@ namespace flume {
 // the object is gone; handles share it, so it outlives the object.
 class Object {
  public:
-  // Life tokens handed out side by side from one allocation, for objects made
-  // together that tend to go together (a cloned tree): ending all their lives
-  // then writes a few cache lines instead of one cold allocation per object.
+  // Life tokens handed out side by side, a few dozen to an allocation, for
+  // objects made together that tend to go together (a cloned tree): ending
+  // all their lives then writes a few cache lines instead of one cold
+  // allocation per object. (Small allocations: a large one can make the
+  // allocator tidy its free lists there and then.)
   class TokenBlock {
    public:
-    explicit TokenBlock(size_t n) : flags_(std::make_shared<bool[]>(n)), size_(n) {}
-    // A fresh token, or null once the block is used up.
     std::shared_ptr<bool> Next() {
-      if (next_ == size_) return nullptr;
-      bool* flag = &flags_[next_++];
+      if (next_ == kChunk) {
+        chunk_ = std::make_shared<bool[]>(kChunk);
+        next_ = 0;
+      }
+      bool* flag = &chunk_[next_++];
       *flag = true;
-      return std::shared_ptr<bool>(flags_, flag);  // shares the block's count
+      return std::shared_ptr<bool>(chunk_, flag);  // shares the chunk's count
     }
 
    private:
-    std::shared_ptr<bool[]> flags_;
-    size_t size_, next_ = 0;
+    static constexpr size_t kChunk = 40;
+    std::shared_ptr<bool[]> chunk_;
+    size_t next_ = kChunk;
   };
   // While set, objects made on this thread take their tokens from it.
   static inline thread_local TokenBlock* tokenSource = nullptr;
@@ -47,9 +51,7 @@ class Object {
 
  private:
   static std::shared_ptr<bool> NewToken() {
-    if (tokenSource)
-      if (auto t = tokenSource->Next()) return t;
-    return std::make_shared<bool>(true);
+    return tokenSource ? tokenSource->Next() : std::make_shared<bool>(true);
   }
   std::shared_ptr<bool> token_;
 };
