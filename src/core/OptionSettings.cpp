@@ -30,7 +30,8 @@ bool ReadStored(const char* key, int lo, int hi, const char* what, int* out) {
 }
 
 bool ValidPacing(int v) { return v == kPacingVSync || v == kPacingUncapped || (v > 0 && v <= kMaxFrameCap); }
-bool ValidScale(int v) { return v == 0 || (v >= 50 && v <= 100); }
+constexpr int kMinScalePercent = 50;
+bool ValidScale(int v) { return v == 0 || (v >= kMinScalePercent && v <= 100); }
 
 float Fraction(int percent) { return static_cast<float>(std::clamp(percent, 0, kFullVolume)) / kFullVolume; }
 
@@ -117,6 +118,8 @@ void ApplyStored(bool display) {
   if (ReadStored(keys::kFullscreen, 0, 1, "fullscreen switch", &v)) Application::SetFullscreen(v == 1);
   if (ReadStored(keys::kFramePacing, ValidPacing, "frame pacing", &v)) Application::SetFramePacing(v);
   if (ReadStored(keys::kRenderScale, ValidScale, "render quality", &v)) Application::SetRenderScale(v / 100.0);
+  if (ReadStored(keys::kRenderScaleSettled, kMinScalePercent, 100, "settled render quality", &v))
+    Application::SetSettledRenderScale(v / 100.0);
   // The window's size, and its place only together with a size.
   int w = 0, h = 0;
   if (!ReadStored(keys::kWindowWidth, kMinWindowSide, kMaxWindowSide, "window width", &w) ||
@@ -146,6 +149,11 @@ void StoreWindow(const ApplicationState& app) {
   if (!p.positioned) return;
   Settings::SetInt(keys::kWindowX, std::clamp(p.x, -kMaxWindowCoordinate, kMaxWindowCoordinate));
   Settings::SetInt(keys::kWindowY, std::clamp(p.y, -kMaxWindowCoordinate, kMaxWindowCoordinate));
+}
+
+void StoreSettledRenderScale(const ApplicationState& app) {
+  const int percent = static_cast<int>(std::lround(app.settledRenderScale * 100));
+  if (percent >= kMinScalePercent && percent <= 100) Settings::SetInt(keys::kRenderScaleSettled, percent);
 }
 
 }  // namespace flume::options

@@ -57,5 +57,7 @@ void ApplyStored(bool display);
 // Stores the window a front end reports (its fullscreen state, and its
 // place and size when they are known).
 void StoreWindow(const ApplicationState& app);
+// Stores where a front end's adaptive render scale settled (50 % to 100 %).
+void StoreSettledRenderScale(const ApplicationState& app);
 
 }  // namespace flume::options

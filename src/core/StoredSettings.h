@@ -24,6 +24,8 @@ inline constexpr char kEffectsVolume[] = "EffectsVolume";  // percent, 0 to 100 
 inline constexpr char kFullscreen[] = "Fullscreen";        // 1: a desktop window fills its screen
 inline constexpr char kFramePacing[] = "FramePacing";      // 0 vsync, -1 no cap, N: at most N frames a second
 inline constexpr char kRenderScale[] = "RenderScale";      // percent of the window's resolution; 0: auto
+// Where `auto` last settled, percent (50 to 100): the next run starts there.
+inline constexpr char kRenderScaleSettled[] = "RenderScaleSettled";
 // The desktop window as it was last left (not fullscreen), in desktop pixels.
 inline constexpr char kWindowX[] = "WindowX";
 inline constexpr char kWindowY[] = "WindowY";
@@ -39,7 +41,7 @@ inline std::vector<std::string> GameSettingKeys() {
           keys::kCharacter,   keys::kHelp,          keys::kDidRate,    keys::kRateCount,
           keys::kFirstTime,   keys::kMusicVolume,   keys::kEffectsVolume, keys::kFullscreen,
           keys::kFramePacing, keys::kRenderScale,   keys::kWindowX,    keys::kWindowY,
-          keys::kWindowWidth, keys::kWindowHeight,  "SSNUM"};
+          keys::kWindowWidth, keys::kWindowHeight,  keys::kRenderScaleSettled, "SSNUM"};
 }
 
 // The sound switch: "Sfx" 0 means on.

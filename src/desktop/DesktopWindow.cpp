@@ -47,9 +47,7 @@ DesktopWindow::~DesktopWindow() {
   // The renderers free GL objects: the context must still be current.
   ui_.reset();
   scene_.reset();
-  if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
-  if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
-  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  stretch_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -147,13 +145,13 @@ void DesktopWindow::Render(Engine& engine) {
   if (drawnScale_ < 1 && w > 0 && h > 0) {
     const int sw = std::max(1, static_cast<int>(std::lround(w * drawnScale_)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * drawnScale_)));
-    if (BindSceneTarget(sw, sh)) {
+    if (!stretch_) stretch_ = std::make_unique<SceneStretch>();
+    if (stretch_->Bind(sw, sh)) {
       scene_->Render(list, engine.assets(), sw, sh, sceneStats_);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      stretch_->DrawToWindow(w, h);
     } else {
+      Diagnostic("the driver cannot draw the 3D view at a lower resolution; drawing it at full scale");
+      scaler_ = RenderScaleController(1.0);
       drawnScale_ = 1;
       scene_->Render(list, engine.assets(), w, h, sceneStats_);
     }
@@ -161,39 +159,14 @@ void DesktopWindow::Render(Engine& engine) {
     scene_->Render(list, engine.assets(), w, h, sceneStats_);
   }
   ui_->Render(list, engine.assets(), w, h, uiStats_);
-  if (scaler_.adaptive()) {
+  // Only frames with a 3D view say what its scale costs: a menu's frames are
+  // fast at any scale, and would grow it back just before the next ride.
+  if (scaler_.adaptive() && list.hasCamera) {
     // The time to draw is known only once the drawing is done.
     glFinish();
     scaler_.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   if (capture_->pending()) capture_->WritePending(w, h);
-}
-
-bool DesktopWindow::BindSceneTarget(int width, int height) {
-  if (!sceneFbo_) {
-    glGenFramebuffers(1, &sceneFbo_);
-    glGenRenderbuffers(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  if (width != sceneW_ || height != sceneH_) {
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    sceneW_ = width;
-    sceneH_ = height;
-    sceneTargetOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!sceneTargetOk_) {
-      Diagnostic("the driver cannot draw the 3D view at a lower resolution; drawing it at full scale");
-      scaler_ = RenderScaleController(1.0);
-    }
-  }
-  if (!sceneTargetOk_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return sceneTargetOk_;
 }
 
 void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }
@@ -260,6 +233,7 @@ void DesktopWindow::AdoptDisplay(ApplicationState& app) {
 }
 
 void DesktopWindow::ReportDisplay(ApplicationState& app) {
+  if (scaler_.adaptive() && scaler_.settled() > 0) app.settledRenderScale = scaler_.settled();
   if (!followDisplay_) return;
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if (!offscreen_) appliedFullscreen_ = (flags & SDL_WINDOW_FULLSCREEN) != 0;
@@ -293,9 +267,14 @@ void DesktopWindow::SetIcon(const ImageData& icon) {
 }
 
 void DesktopWindow::ApplySettings(const ApplicationState& app) {
-  if (app.renderScale >= 0 && app.renderScale != appliedScale_) {
-    appliedScale_ = app.renderScale;
+  const bool first = !settingsApplied_;
+  settingsApplied_ = true;
+  if (first || (app.renderScale >= 0 && app.renderScale != appliedScale_)) {
+    if (app.renderScale >= 0) appliedScale_ = app.renderScale;
     scaler_ = RenderScaleController(std::clamp(appliedScale_, 0.0, 1.0));
+    // Adaptive: from where an earlier run settled, not through every step down again.
+    if (scaler_.adaptive() && app.settledRenderScale > 0)
+      scaler_ = RenderScaleController::AdaptiveFrom(app.settledRenderScale);
   }
   if (followDisplay_ && app.fullscreen != appliedFullscreen_) SetFullscreen(app.fullscreen);
   if (offscreen_) return;  // offscreen frames come as fast as they are drawn

@@ -15,6 +15,7 @@
 #include "desktop/GlUtil.h"
 #include "desktop/RenderScale.h"
 #include "desktop/SceneRenderer.h"
+#include "desktop/SceneStretch.h"
 #include "desktop/UiRenderer.h"
 #include "platform/Engine.h"
 
@@ -64,10 +65,12 @@ class DesktopWindow {
   // back the render scale the window chose itself when the game left it open.
   void AdoptDisplay(ApplicationState& app);
   // Applies what changed in the application settings: vertical sync and the
-  // screen saver; the render scale; and when following the display, fullscreen.
+  // screen saver; the render scale (adaptive: starting where it last settled);
+  // and when following the display, fullscreen.
   void ApplySettings(const ApplicationState& app);
-  // When following the display: the window's fullscreen state, and its place
-  // and size while it is an ordinary window, into `app`.
+  // Where an adaptive render scale has settled, into `app`; and when following
+  // the display, the window's fullscreen state, and its place and size while
+  // it is an ordinary window.
   void ReportDisplay(ApplicationState& app);
 
   PngCapture& capture() { return *capture_; }
@@ -88,12 +91,9 @@ class DesktopWindow {
   DrawListBuilder drawList_;
   RenderScaleController scaler_;
   double drawnScale_ = 1;
-  // The smaller target the 3D pass draws into below full scale.
-  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-  int sceneW_ = 0, sceneH_ = 0;
-  bool sceneTargetOk_ = true;
-  // Binds the smaller target, made or resized to width x height; false when the driver refuses it.
-  bool BindSceneTarget(int width, int height);
+  bool settingsApplied_ = false;
+  // The smaller target the 3D pass draws into below full scale, made when first needed.
+  std::unique_ptr<SceneStretch> stretch_;
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;

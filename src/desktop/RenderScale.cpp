@@ -36,6 +36,17 @@ RenderScaleController::RenderScaleController(double fixed)
   cost_[0] = 1;
 }
 
+RenderScaleController RenderScaleController::AdaptiveFrom(double start) {
+  RenderScaleController c(0);
+  const double steps = std::round((1.0 - std::clamp(start, kMinScale, 1.0)) / kStep);
+  c.level_ = std::min(kLevels - 1, static_cast<size_t>(steps));
+  c.scale_ = ScaleOf(c.level_);
+  // Costs are ratios: the starting level is the one the others are measured against.
+  c.cost_.fill(-1);
+  c.cost_[c.level_] = 1;
+  return c;
+}
+
 double RenderScaleController::Measured(size_t level, double high) const {
   if (cost_[level] < 0) return -1;
   return high * cost_[level] / cost_[level_];
@@ -59,7 +70,7 @@ void RenderScaleController::Change(size_t to, double high) {
 
 void RenderScaleController::AddFrame(double drawMs) {
   if (!adaptive_) return;
-  ++sinceChange_;
+  if (++sinceChange_ >= kSettledFrames) settled_ = scale_;
   if (recent_.size() == kWindow) recent_.erase(recent_.begin());
   recent_.push_back(drawMs);
   if (recent_.size() < kWindow) return;

@@ -37,11 +37,20 @@ class RenderScaleController {
   // frames run long never waits.
   static constexpr size_t kLongestWait = 30 * 60;
 
+  // A scale held this long counts as the one the frames settled on.
+  static constexpr size_t kSettledFrames = 10 * 60;
+
   // fixed in [kMinScale, 1]; 0 for adaptive (starting at full scale).
   explicit RenderScaleController(double fixed = 0);
+  // Adaptive, starting at the step nearest `start` (where an earlier run
+  // settled), so that the first seconds need not step down through every
+  // scale again. It grows back from there as it would from any step down.
+  static RenderScaleController AdaptiveFrom(double start);
 
   double scale() const { return scale_; }
   bool adaptive() const { return adaptive_; }
+  // The last scale held for kSettledFrames frames or more; 0 before any was.
+  double settled() const { return settled_; }
   // The drawing time of a frame drawn at scale().
   void AddFrame(double drawMs);
 
@@ -58,7 +67,7 @@ class RenderScaleController {
   size_t level_ = 0;
   std::vector<double> recent_;  // drawing times since the last change, at most kWindow
   size_t sinceChange_ = 0;
-  // What a frame costs at each level against full scale (< 0: unknown), and
+  // What a frame costs at each level against the level it started at (< 0: unknown), and
   // the frames' time at the current level when that was last learnt.
   std::array<double, kLevels> cost_{};
   double learntAt_ = 0;
@@ -66,6 +75,7 @@ class RenderScaleController {
   size_t cameFrom_ = 0;
   bool measuring_ = false;    // the first window after a change is still to come
   size_t wait_ = kWindow;     // frames from a change to the next step up
+  double settled_ = 0;
 };
 
 }  // namespace flume

@@ -39,6 +39,10 @@ struct ApplicationState {
   // Of the 3D view against the window's resolution: kRenderScaleDefault (the
   // front end chooses), 0 adaptive, else fixed in [0.5, 1].
   double renderScale = kRenderScaleDefault;
+  // The scale an adaptive render scale last settled on (0: none known): the
+  // game stores what the front end reports, and the front end's next run
+  // starts from it rather than from full scale.
+  double settledRenderScale = 0;
   WindowPlacement window;
 };
 
@@ -60,6 +64,7 @@ void Quit();
 void SetFullscreen(bool on);
 void SetFramePacing(int pacing);
 void SetRenderScale(double scale);
+void SetSettledRenderScale(double scale);
 void SetWindowPlacement(const WindowPlacement& placement);
 const ApplicationState& state();
 }  // namespace Application

@@ -95,6 +95,10 @@ const DrawList& DrawListBuilder::Build(Engine& engine, int width, int height) {
       list_.light = LightView{glm::normalize(l->gameObject().transform().forward()), l->color * l->intensity};
     }
     std::sort(list_.opaque.begin(), list_.opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+      // What moves (the rider, what lies in its way) stands on or over the
+      // static track and scenery: drawn first, it hides their pixels behind
+      // it before they are shaded. The rider alone covers a tenth of the view.
+      if ((a.batch < 0) != (b.batch < 0)) return a.batch < 0;
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       return a.depth < b.depth;
     });

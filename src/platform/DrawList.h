@@ -78,8 +78,10 @@ struct DrawList {
   bool hasCamera = false;  // without one only the UI is drawn
   CameraView camera;
   LightView light;
-  // Opaque draws by render queue, then near to far, so hidden pixels fail the
-  // depth test before they are shaded; transparent ones far to near.
+  // Opaque draws of objects of their own first, then the static mesh groups'
+  // batches (the track and scenery they move over), each by render queue and
+  // then near to far, so hidden pixels fail the depth test before they are
+  // shaded; transparent ones far to near.
   std::vector<MeshDraw> opaque, transparent;
   std::vector<MeshBatch> batches;  // the first `batchCount` are this frame's
   size_t batchCount = 0;

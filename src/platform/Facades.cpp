@@ -158,6 +158,7 @@ void Quit() { Engine::Current().application().quitRequested = true; }
 void SetFullscreen(bool on) { Engine::Current().application().fullscreen = on; }
 void SetFramePacing(int pacing) { Engine::Current().application().framePacing = pacing; }
 void SetRenderScale(double scale) { Engine::Current().application().renderScale = scale; }
+void SetSettledRenderScale(double scale) { Engine::Current().application().settledRenderScale = scale; }
 void SetWindowPlacement(const WindowPlacement& placement) { Engine::Current().application().window = placement; }
 const ApplicationState& state() { return Engine::Current().application(); }
 }  // namespace Application

@@ -220,16 +220,22 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return c->destroyRequested_ ? nullptr : t;
+      if (auto* t = As<T>(*c)) return c->destroyRequested_ ? nullptr : t;
     return nullptr;
   }
   template <class T>
   bool HasComponent() const { return GetComponent<T>() != nullptr; }
+  // Whether c is still one of this object's components, not being destroyed.
+  bool HasLiveComponent(const Component& c) const {
+    for (auto& own : components_)
+      if (own.get() == &c) return !c.destroyRequested_;
+    return false;
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+      if (auto* t = As<T>(*c); t && !c->destroyRequested_) out.push_back(t);
     return out;
   }
   // First T in this object or its descendants, depth-first, inactive ones included.
@@ -249,6 +255,15 @@ class GameObject : public Object {
  private:
   friend class Engine;
   friend class Transform;
+  // The component as a T, or null. A script knows it is one (every message
+  // and trigger report asks), so that question needs no cast.
+  template <class T>
+  static T* As(Component& c) {
+    if constexpr (std::is_same_v<T, Script>)
+      return c.script_;
+    else
+      return dynamic_cast<T*>(&c);
+  }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
 

@@ -14,8 +14,9 @@ Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
 // differently from one platform to another; these are the same formulas on
 // the portable functions.
 Quat AngleAxis(float radians, const Vec3& axis) {
-  const float s = math::Sin(radians * 0.5f);
-  return Quat(math::Cos(radians * 0.5f), axis.x * s, axis.y * s, axis.z * s);
+  float s, c;
+  math::SinCos(radians * 0.5f, s, c);
+  return Quat(c, axis.x * s, axis.y * s, axis.z * s);
 }
 
 Quat Slerp(const Quat& a, const Quat& bIn, float t) {
@@ -43,7 +44,9 @@ Quat EulerToQuat(const Vec3& d) {
 }
 
 float WrapDegrees(float deg) {
-  float w = std::fmod(deg, 360.0f);
+  // fmod leaves an angle under a turn as it is (the commonest case, and a
+  // library call saved).
+  float w = std::abs(deg) < 360.0f ? deg : std::fmod(deg, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w -= 360.0f;  // fmod of a tiny negative can round up to 360
   return w;

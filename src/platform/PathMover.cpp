@@ -1,4 +1,3 @@
-#include "platform/Curve.h"
 #include "platform/PathMover.h"
 
 #include <algorithm>
@@ -86,6 +85,7 @@ void PathMover::SetPath(GameObject* path) {
     cumulative_.clear();
     tangents_.clear();
     points_.clear();
+    sampled_ = true;
     curveDirty_ = true;
   }
 }
@@ -95,6 +95,7 @@ void PathMover::BuildCurve(bool fromCurrentPosition) {
   samples_.clear();
   cumulative_.clear();
   tangents_.clear();
+  sampled_ = true;
   if (waypoints_.empty()) return;
 
   auto add = [&](const Vec3& p) {
@@ -122,6 +123,7 @@ void PathMover::BuildCurve(bool fromCurrentPosition) {
   for (size_t i = first; i < waypoints_.size(); ++i) add(waypoints_[i]);
 
   const size_t n = points_.size();
+  curveHeading_ = heading;
   if (n == 1) {
     samples_.push_back(points_[0]);
     cumulative_.push_back(0);
@@ -133,40 +135,64 @@ void PathMover::BuildCurve(bool fromCurrentPosition) {
   // joining from the current position, the curve leaves along the current
   // direction of travel (unless that points away from the path), so the
   // facing does not snap at the join.
-  Vec3 before = 2.0f * points_[0] - points_[1];
+  before_ = 2.0f * points_[0] - points_[1];
   if (fromCurrentPosition) {
     const Vec3 toNext = points_[1] - points_[0];
-    if (glm::dot(heading, toNext) > 0) before = points_[0] - heading * glm::length(toNext);
+    if (glm::dot(heading, toNext) > 0) before_ = points_[0] - heading * glm::length(toNext);
   }
-  const Vec3 after = 2.0f * points_[n - 1] - points_[n - 2];
-  auto control = [&](long i) -> const Vec3& {
-    if (i < 0) return before;
-    if (i >= static_cast<long>(n)) return after;
-    return points_[static_cast<size_t>(i)];
-  };
+  after_ = 2.0f * points_[n - 1] - points_[n - 2];
+  // A path runs to a few thousand samples: they are taken as the mover gets
+  // there (a frame takes a handful), not all in the frame that switches paths.
+  segment_ = 0;
+  segmentSample_ = 0;
+  segmentSamples_ = 0;
+  sampled_ = false;
+  SampleTo(0);
+}
 
-  for (size_t s = 0; s + 1 < n; ++s) {
-    const long i = static_cast<long>(s);
-    const CatmullRomSegment seg(control(i - 1), control(i), control(i + 1), control(i + 2));
-    const float chord = glm::length(points_[s + 1] - points_[s]);
-    const int k = std::clamp(static_cast<int>(std::ceil(chord / kSampleSpacing)), kMinSamples,
-                             kMaxSamples);
-    for (int j = 0; j < k; ++j) samples_.push_back(seg.At(static_cast<float>(j) / k));
+void PathMover::SampleTo(float distance) {
+  // PointAt reads the sample after the one before `distance` and both their
+  // tangents; a tangent waits for the sample after it.
+  while (!sampled_ && !(tangents_.size() >= 2 && cumulative_[tangents_.size() - 1] > distance))
+    SampleOne();
+}
+
+void PathMover::SampleOne() {
+  const size_t n = points_.size();
+  if (segment_ + 1 < n) {
+    auto control = [&](long i) -> const Vec3& {
+      if (i < 0) return before_;
+      if (i >= static_cast<long>(n)) return after_;
+      return points_[static_cast<size_t>(i)];
+    };
+    if (segmentSample_ == 0) {
+      const long i = static_cast<long>(segment_);
+      segmentCurve_.emplace(control(i - 1), control(i), control(i + 1), control(i + 2));
+      const float chord = glm::length(points_[segment_ + 1] - points_[segment_]);
+      segmentSamples_ = std::clamp(static_cast<int>(std::ceil(chord / kSampleSpacing)), kMinSamples,
+                                   kMaxSamples);
+    }
+    samples_.push_back(segmentCurve_->At(static_cast<float>(segmentSample_) / segmentSamples_));
+    if (++segmentSample_ == segmentSamples_) {
+      ++segment_;
+      segmentSample_ = 0;
+    }
+  } else {
+    samples_.push_back(points_[n - 1]);
+    sampled_ = true;
   }
-  samples_.push_back(points_[n - 1]);
 
-  cumulative_.resize(samples_.size());
-  cumulative_[0] = 0;
-  for (size_t i = 1; i < samples_.size(); ++i)
-    cumulative_[i] = cumulative_[i - 1] + glm::length(samples_[i] - samples_[i - 1]);
-
-  tangents_.resize(samples_.size());
   const size_t last = samples_.size() - 1;
-  for (size_t i = 0; i <= last; ++i) {
+  cumulative_.push_back(last == 0 ? 0.0f
+                                  : cumulative_[last - 1] + glm::length(samples_[last] - samples_[last - 1]));
+  // Each tangent from the samples either side of it (its own at the ends).
+  auto tangentAt = [&](size_t i) {
     const Vec3& a = samples_[i == 0 ? 0 : i - 1];
-    const Vec3& b = samples_[i == last ? last : i + 1];
-    tangents_[i] = SafeNormalize(b - a, i > 0 ? tangents_[i - 1] : heading);
-  }
+    const Vec3& b = samples_[i == last && sampled_ ? last : i + 1];
+    tangents_.push_back(SafeNormalize(b - a, i > 0 ? tangents_[i - 1] : curveHeading_));
+  };
+  if (last > 0) tangentAt(last - 1);
+  if (sampled_) tangentAt(last);
 }
 
 Vec3 PathMover::PointAt(float distance, Vec3* tangent) const {
@@ -185,6 +211,7 @@ Vec3 PathMover::PointAt(float distance, Vec3* tangent) const {
 
 void PathMover::Place() {
   if (samples_.empty()) return;
+  SampleTo(distance_);
   Vec3 tangent;
   const Vec3 p = PointAt(distance_, &tangent);
   transform().SetPosition(p);
@@ -221,6 +248,8 @@ void PathMover::Advance(float dt) {
 
 void PathMover::Travel(float arc) {
   distance_ = std::max(0.0f, distance_ + arc);
+  SampleTo(distance_);
+  // Short of the whole curve, the samples there already reach past distance_.
   const float total = cumulative_.back();
   const bool ranOut = distance_ >= total;
   if (ranOut) {

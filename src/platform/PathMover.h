@@ -3,8 +3,10 @@
 // path object's children, in order) at `speed` units of arc length per second
 // of game time, facing along the curve.
 
+#include <optional>
 #include <vector>
 
+#include "platform/Curve.h"
 #include "platform/GameObject.h"
 
 namespace flume {
@@ -43,6 +45,10 @@ class PathMover : public Component {
 
  private:
   void BuildCurve(bool fromCurrentPosition);
+  // The curve is sampled as far as it is travelled: far enough that PointAt
+  // answers for `distance` as if the whole curve were there.
+  void SampleTo(float distance);
+  void SampleOne();
   Vec3 PointAt(float distance, Vec3* tangent) const;
   void Place();
   void Travel(float arc);  // moves on by that much arc length, stopping at the end
@@ -53,7 +59,16 @@ class PathMover : public Component {
   std::vector<Vec3> points_;      // control points in world space
   std::vector<float> cumulative_; // arc length at each sample
   std::vector<Vec3> samples_;     // densely sampled curve
-  std::vector<Vec3> tangents_;    // unit tangent at each sample
+  std::vector<Vec3> tangents_;    // unit tangent at each sample (the last one
+                                  // once the sample after it is there)
+  // Sampling under way: the phantom end points, the heading the curve set
+  // off with, and the next sample's segment and place in it.
+  Vec3 before_{0}, after_{0}, curveHeading_{0, 0, 1};
+  size_t segment_ = 0;
+  std::optional<CatmullRomSegment> segmentCurve_;  // of segment_, once begun
+  int segmentSample_ = 0;
+  int segmentSamples_ = 0;
+  bool sampled_ = true;           // every sample is there
   Vec3 heading_{0, 0, 1};         // direction of travel at the last placement
   bool placed_ = false;           // heading_ comes from a placement
   bool curveDirty_ = false;       // SetPath before StartMoving: build when starting

@@ -393,12 +393,21 @@ struct PhysicsWorld::Impl {
   // fraction of v's motion at which they first touch.
   bool Meets(const Volume& v, const Volume& t, bool moved, bool active, btScalar& toi) {
     const bool atEnd = AabbOverlap(v.aabbMin, v.aabbMax, t.aabbMin, t.aabbMax);
+    // A capsule and a box (the rider and most triggers) have a cheap exact
+    // distance; GJK, which the answers below come from, is asked only where
+    // that distance is too close to the contact distance to be sure of.
+    btScalar endLo = 0, endHi = 0;
     if (!moved || active) {
       // A standing or new volume, or a pair already in contact: the pose now
       // decides. A new entry found so is met at the end of the step, after
       // whatever the moving volumes swept through on the way.
       toi = 1;
-      return atEnd && Overlap(*v.shape, v.pose, *t.shape, t.pose);
+      if (!atEnd) return false;
+      if (CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi)) {
+        if (endHi < kContactSlop - kSureMargin) return true;
+        if (endLo > kContactSlop + kSureMargin) return false;
+      }
+      return Overlap(*v.shape, v.pose, *t.shape, t.pose);
     }
     // Cheap rejection: the swept bounding sphere of v against t's.
     const btVector3 a = v.prevPose.getOrigin(), b = v.pose.getOrigin();
@@ -408,6 +417,9 @@ struct PhysicsWorld::Impl {
     const btScalar s = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
     const btScalar reach = v.boundRadius + t.boundRadius + kContactSlop;
     if ((a + ab * s - p).length2() > reach * reach) return false;
+    if (CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi) &&
+        ApartAllAlong(v, t, endLo))
+      return false;
 
     const btScalar f = Sweep(*v.shape, v.prevPose, v.pose, *t.shape, t.pose);
     if (f >= 0) {
@@ -426,6 +438,22 @@ struct PhysicsWorld::Impl {
       return true;
     }
     return false;
+  }
+
+  // Whether body volume v stays clear of trigger t all along its motion of
+  // this step, by a margin: then neither the sweep nor the end poses meet,
+  // whatever GJK makes of them. endLo is the least distance at the end pose.
+  static bool ApartAllAlong(const Volume& v, const Volume& t, btScalar endLo) {
+    btScalar startLo, startHi;
+    if (!CapsuleBoxDistance(*v.shape, v.prevPose, *t.shape, t.pose, startLo, startHi)) return false;
+    // The motion the sweep follows, and how fast any point of v can close in
+    // along it.
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(v.prevPose, v.pose, 1, linear, angular);
+    const btScalar closing = linear.length() + angular.length() * v.shape->getAngularMotionDisc();
+    const btScalar least = btScalar(0.5) * (startLo + endLo - closing);
+    const btScalar clear = kContactSlop + kSureMargin;
+    return startLo > clear && endLo > clear && least > clear;
   }
 
   void Detect() {
@@ -530,8 +558,7 @@ struct PhysicsWorld::Impl {
         if (!s || !usable()) continue;
         bodyObj = e.bodyObject.get();
         GameObject* other = e.triggerObject.get();
-        auto live = bodyObj->GetComponents<Script>();  // leaves out destroyed scripts
-        if (std::find(live.begin(), live.end(), s) == live.end()) continue;
+        if (!bodyObj->HasLiveComponent(*s)) continue;
         auto reporting = [&](bool on) {
           if (const Body* b = BodyById(e.body)) {
             b->component->reporting = on;

@@ -11,6 +11,8 @@
 namespace flume::physics_detail {
 
 namespace {
+// A capsule at least this far from a box is told apart by a loose bound.
+constexpr btScalar kFarEnough = 1;
 // A volume scaled to nothing still exists as a tiny one.
 constexpr float kMinExtent = 1e-4f;
 
@@ -136,7 +138,77 @@ btScalar SweepSphere(btScalar r, const btVector3& p0, const btVector3& p1, const
   return inside;
 }
 
+// Signed distance from p to the box of half extents `core` about the origin,
+// rounded by `margin` (as PointDistance for a box, in the box's frame).
+btScalar LocalBoxDistance(const btVector3& core, btScalar margin, const btVector3& p) {
+  const btVector3 q(std::abs(p.x()) - core.x(), std::abs(p.y()) - core.y(),
+                    std::abs(p.z()) - core.z());
+  const btVector3 outside(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)),
+                          std::max(q.z(), btScalar(0)));
+  const btScalar inside = std::min(std::max({q.x(), q.y(), q.z()}), btScalar(0));
+  return outside.length() + inside - margin;
+}
+
 }  // namespace
+
+bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                        const btTransform& tb, btScalar& lo, btScalar& hi) {
+  const bool capsuleFirst =
+      a.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE;
+  if (!capsuleFirst &&
+      !(b.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && a.getShapeType() == BOX_SHAPE_PROXYTYPE))
+    return false;
+  const auto& capsule = static_cast<const btCapsuleShape&>(capsuleFirst ? a : b);
+  const auto& box = static_cast<const btBoxShape&>(capsuleFirst ? b : a);
+  const btTransform& tc = capsuleFirst ? ta : tb;
+  const btTransform& tbox = capsuleFirst ? tb : ta;
+  // The capsule's axis in the box's frame.
+  const btScalar h = capsule.getHalfHeight();
+  const btVector3 axis = tc.getBasis().getColumn(capsule.getUpAxis());
+  const btVector3 p0 = tbox.invXform(tc.getOrigin() - axis * h);
+  const btVector3 p1 = tbox.invXform(tc.getOrigin() + axis * h);
+  const btVector3 core = box.getHalfExtentsWithoutMargin();
+  // A box thinner than its margin has a core turned inside out: GJK's.
+  if (core.x() < 0 || core.y() < 0 || core.z() < 0) return false;
+  const btScalar margin = box.getMargin();
+  auto g = [&](btScalar s) { return LocalBoxDistance(core, margin, p0.lerp(p1, s)); };
+  const btScalar length = (p1 - p0).length();
+  // Far off (most pairs asked about), the middle of the axis tells enough.
+  const btScalar middle = g(btScalar(0.5)) - capsule.getRadius();
+  if (middle - btScalar(0.5) * length > kFarEnough) {
+    hi = middle;
+    lo = middle - btScalar(0.5) * length;
+    return true;
+  }
+  // The distance from a point moving along a line to a convex shape is
+  // convex: a golden-section search keeps the least value between lo and hi
+  // of the bracket. It changes no faster than the point moves, so the least
+  // value is no lower than any value in the bracket less the bracket's length.
+  constexpr btScalar kGolden = btScalar(0.6180339887);
+  btScalar left = 0, right = 1;
+  btScalar x1 = right - kGolden, x2 = kGolden;
+  btScalar g1 = g(x1), g2 = g(x2);
+  for (int i = 0; i < 16; ++i) {
+    if (g1 < g2) {
+      right = x2;
+      x2 = x1;
+      g2 = g1;
+      x1 = right - kGolden * (right - left);
+      g1 = g(x1);
+    } else {
+      left = x1;
+      x1 = x2;
+      g1 = g2;
+      x2 = left + kGolden * (right - left);
+      g2 = g(x2);
+    }
+  }
+  const btScalar best = std::min({g1, g2, g(0), g(1)});
+  hi = best - capsule.getRadius();
+  lo = std::min(g1, g2) - (right - left) * length - capsule.getRadius();
+  lo = std::min(lo, hi);
+  return true;
+}
 
 bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
              const btTransform& tb) {

@@ -15,6 +15,10 @@ namespace flume::physics_detail {
 // Two volumes closer than this count as touching. The sweep stops at the same
 // distance, so a sweep hit and an overlap test agree.
 inline constexpr btScalar kContactSlop = btScalar(1e-3);
+// A cheap distance farther than this from kContactSlop settles a contact
+// question by itself; closer, GJK decides, as it always did. Far above what
+// GJK and the cheap one can differ by.
+inline constexpr btScalar kSureMargin = btScalar(1e-2);
 
 inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
@@ -53,6 +57,14 @@ std::unique_ptr<btConvexShape> MakeShape(const ShapeDims& dims);
 // True when the two volumes overlap or touch.
 bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
              const btTransform& tb);
+
+// Bounds of the distance between a capsule and a box (either way round),
+// negative when they overlap: lo <= distance <= hi, within rounding; hi - lo
+// is under a thousandth of the capsule's length, or up to half of it when lo
+// is above 1. False for other pairs. A small fraction of what GJK costs on
+// the same pair.
+bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                        const btTransform& tb, btScalar& lo, btScalar& hi);
 
 // Moves a from `from` to `to` (linear and angular) against b standing at tb.
 // Returns the fraction of the motion at which they first touch, or -1.

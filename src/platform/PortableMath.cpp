@@ -106,6 +106,27 @@ double Cos(double x) {
   }
 }
 
+void SinCos(double x, double& sine, double& cosine) {
+  if (!std::isfinite(x)) {
+    sine = cosine = kNaN;
+    return;
+  }
+  if (x == 0) {
+    sine = 0.0;
+    cosine = 1.0;
+    return;
+  }
+  double r;
+  const int q = Reduce(x, r);
+  const double s = SinKernel(r), c = CosKernel(r);
+  switch (q) {
+    case 0: sine = s; cosine = c; break;
+    case 1: sine = c; cosine = -s; break;
+    case 2: sine = -s; cosine = -c; break;
+    default: sine = -c; cosine = s; break;
+  }
+}
+
 double Tan(double x) {
   if (!std::isfinite(x)) return kNaN;
   double r;

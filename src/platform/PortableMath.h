@@ -11,6 +11,8 @@ namespace flume::math {
 
 double Sin(double x);
 double Cos(double x);
+// Sin(x) and Cos(x), bit for bit, reducing x once.
+void SinCos(double x, double& sine, double& cosine);
 double Tan(double x);
 double Atan(double x);
 double Atan2(double y, double x);
@@ -23,6 +25,12 @@ double Pow(double x, double y);
 
 inline float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
 inline float Cos(float x) { return static_cast<float>(Cos(static_cast<double>(x))); }
+inline void SinCos(float x, float& sine, float& cosine) {
+  double s, c;
+  SinCos(static_cast<double>(x), s, c);
+  sine = static_cast<float>(s);
+  cosine = static_cast<float>(c);
+}
 inline float Tan(float x) { return static_cast<float>(Tan(static_cast<double>(x))); }
 inline float Atan(float x) { return static_cast<float>(Atan(static_cast<double>(x))); }
 inline float Atan2(float y, float x) {

@@ -32,6 +32,7 @@ std::vector<std::string> AppSettingKeys() { return GameSettingKeys(); }
 
 void ApplyStoredAppOptions(bool display) { options::ApplyStored(display); }
 void StoreAppWindow(const ApplicationState& app) { options::StoreWindow(app); }
+void StoreAppSettledRenderScale(const ApplicationState& app) { options::StoreSettledRenderScale(app); }
 
 void RegisterAppContent() {
   RegisterGameContent();

@@ -248,7 +248,11 @@ void Autopilot::WatchHurdles(Engine& engine) {
       c.ride = stats_.rides;
       c.rideSeconds = engine.time().time - rideStart_;
       c.distance = distance_;
-      c.hurdle = h->path();
+      if (!it->pathKnown || it->pathVersion != engine.structureVersion()) {
+        c.hurdle = h->path();
+        it->pathVersion = engine.structureVersion();
+        it->pathKnown = true;
+      }
       c.hurdleLane = l;
       c.riderLane = rider.lane;
       c.plannedLane = choice_.lane;

@@ -135,6 +135,10 @@ class Autopilot {
   struct Passing {
     Ref<GameObject> hurdle;
     AutopilotCrash seen;
+    // seen.hurdle is the hurdle's path at this structure version: a path
+    // changes only with the scene's structure.
+    uint64_t pathVersion = 0;
+    bool pathKnown = false;
     int framesLeft = 0;
     bool reported = false;
   };

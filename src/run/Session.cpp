@@ -180,7 +180,13 @@ void Session::StoreWindowChanges() {
     windowSeen_ = true;
     lastWindow_ = app.window;
     lastFullscreen_ = app.fullscreen;
+    lastSettledScale_ = app.settledRenderScale;
     return;
+  }
+  // It changes seldom (a scale held for seconds): stored at once.
+  if (app.settledRenderScale > 0 && app.settledRenderScale != lastSettledScale_) {
+    lastSettledScale_ = app.settledRenderScale;
+    StoreAppSettledRenderScale(app);
   }
   const double now = engine_->time().unscaledTime;
   if (app.window != lastWindow_ || app.fullscreen != lastFullscreen_) {

@@ -105,6 +105,7 @@ class Session {
   double windowChangedAt_ = 0;  // unscaled run time
   WindowPlacement lastWindow_;  // as the window opened, then as last stored
   bool lastFullscreen_ = false;
+  double lastSettledScale_ = 0;  // the render scale's, as the run started, then as last stored
   std::string endReason_;
 };
 
@@ -117,5 +118,6 @@ std::vector<std::string> AppSettingKeys();
 // `display`, the window's too), and the window a front end reports stored.
 void ApplyStoredAppOptions(bool display);
 void StoreAppWindow(const ApplicationState& app);
+void StoreAppSettledRenderScale(const ApplicationState& app);
 
 }  // namespace flume

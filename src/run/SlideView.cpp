@@ -22,6 +22,23 @@ constexpr std::string_view kPowerupTag = "Powerup";
 
 bool Shown(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
 
+// What std::sort does with three elements (its insertion sort, step for
+// step), without the call and the moves around it: the same order for any
+// comparison, ties and all.
+template <class T, class Less>
+void SortThree(std::array<T, 3>& a, Less less) {
+  for (size_t i = 1; i < 3; ++i) {
+    const T v = a[i];
+    size_t j = i;
+    if (less(v, a[0])) {
+      for (; j > 0; --j) a[j] = a[j - 1];
+    } else {
+      for (; less(v, a[j - 1]); --j) a[j] = a[j - 1];
+    }
+    a[j] = v;
+  }
+}
+
 }  // namespace
 
 void SlideView::Forget() {
@@ -145,7 +162,7 @@ bool SlideView::LookAtSlot(const SlotMemo& memo, SlotSight& sight) {
     const LaneMemo& lane = memo.lanes[i];
     lanes[i] = {&lane, glm::dot(lane.lane->transform().position() - centre, rider_.right)};
   }
-  std::sort(lanes.begin(), lanes.end(), [](const Lane& a, const Lane& b) { return a.across < b.across; });
+  SortThree(lanes, [](const Lane& a, const Lane& b) { return a.across < b.across; });
   const float spacing = (lanes[2].across - lanes[0].across) * 0.5f;
   if (spacing > 0.1f) laneSpacing_ = spacing;
 

@@ -59,6 +59,7 @@ class OffscreenLevel : public ::testing::Test {
     // Help already seen: the run starts with the 4-s countdown, then the
     // camera swings in for 1 s; at 7.5 s the rider is on its way.
     WriteFile(*dir_ / "settings.json", R"({"Help": 1})");
+    WriteFile(*dir_ / "half.json", R"({"Help": 1})");
     WriteFile(*dir_ / "shots.txt",
               "at 2 capture countdown.png\n"
               "at 3 key p\n"
@@ -68,17 +69,24 @@ class OffscreenLevel : public ::testing::Test {
     result_ = new RunResult(RunFlume(*dir_,
                                      "--offscreen --scene Level --seed 11 --settings settings.json "
                                      "--script shots.txt --capture-dir caps"));
+    // The same ride with the 3D view drawn at half the resolution and stretched.
+    halfScale_ = new RunResult(RunFlume(*dir_,
+                                        "--offscreen --scene Level --seed 11 --settings half.json "
+                                        "--script shots.txt --capture-dir half --render-scale 0.5"));
   }
   static void TearDownTestSuite() {
     fs::remove_all(*dir_);
     delete dir_;
     delete result_;
+    delete halfScale_;
   }
   static fs::path* dir_;
   static RunResult* result_;
+  static RunResult* halfScale_;
 };
 fs::path* OffscreenLevel::dir_ = nullptr;
 RunResult* OffscreenLevel::result_ = nullptr;
+RunResult* OffscreenLevel::halfScale_ = nullptr;
 
 TEST_F(OffscreenLevel, RunEndsCleanlyWithTheCapturesAtTheWindowSize) {
   ASSERT_EQ(result_->exitCode, 0) << result_->err;
@@ -89,21 +97,28 @@ TEST_F(OffscreenLevel, RunEndsCleanlyWithTheCapturesAtTheWindowSize) {
   EXPECT_TRUE(fs::exists(*dir_ / "caps" / "countdown.png"));
 }
 
-TEST_F(OffscreenLevel, RidingShowsSlideRiderAndScore) {
-  Picture p;
-  ASSERT_TRUE(p.Load(*dir_ / "caps" / "riding.png"));
-  // The slide's water runs down the middle of the view ahead of the rider.
-  EXPECT_GT(p.Share(100, 350, 440, 600, Water), 0.5) << "no water of the slide ahead of the rider";
-  // The rider (tube, body) sits low in the middle, warm against the blue.
-  EXPECT_GT(p.Share(100, 620, 440, 950, Warm), 0.2) << "no rider at the bottom of the view";
-  EXPECT_LT(p.Share(100, 350, 440, 600, Warm), 0.1);
-  // The score label: white glyphs on the dark HUD panel at the top centre.
-  const double text = p.Share(170, 25, 370, 80, WhiteText);
-  EXPECT_GT(text, 0.02) << "no score text in the HUD";
-  EXPECT_LT(text, 0.6) << "the score area is a white block, not text";
-  EXPECT_GT(p.Share(170, 25, 370, 80, DarkPanel), 0.3) << "no HUD panel behind the score";
-  // The sky at the top corners is the scene's bright blue.
-  EXPECT_GT(p.Share(0, 100, 100, 200, SkyBlue), 0.5);
+TEST_F(OffscreenLevel, RidingShowsSlideRiderAndScoreAtFullAndHalfScale) {
+  ASSERT_EQ(halfScale_->exitCode, 0) << halfScale_->err;
+  for (const char* folder : {"caps", "half"}) {
+    SCOPED_TRACE(folder);
+    Picture p;
+    ASSERT_TRUE(p.Load(*dir_ / folder / "riding.png"));
+    ASSERT_EQ(p.w, 540);
+    // The slide's water runs down the middle of the view ahead of the rider.
+    EXPECT_GT(p.Share(100, 350, 440, 600, Water), 0.5) << "no water of the slide ahead of the rider";
+    // The rider (tube, body) sits low in the middle, warm against the blue.
+    EXPECT_GT(p.Share(100, 620, 440, 950, Warm), 0.2) << "no rider at the bottom of the view";
+    EXPECT_LT(p.Share(100, 350, 440, 600, Warm), 0.1);
+    // The score label: white glyphs on the dark HUD panel at the top centre.
+    const double text = p.Share(170, 25, 370, 80, WhiteText);
+    EXPECT_GT(text, 0.02) << "no score text in the HUD";
+    EXPECT_LT(text, 0.6) << "the score area is a white block, not text";
+    EXPECT_GT(p.Share(170, 25, 370, 80, DarkPanel), 0.3) << "no HUD panel behind the score";
+    // The sky at the top corners is the scene's bright blue, on both sides:
+    // the smaller view is stretched over the whole window.
+    EXPECT_GT(p.Share(0, 100, 100, 200, SkyBlue), 0.5);
+    EXPECT_GT(p.Share(440, 100, 540, 200, SkyBlue), 0.5);
+  }
 }
 
 TEST_F(OffscreenLevel, CountdownHidesTheHud) {

@@ -167,6 +167,36 @@ TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
   }
 }
 
+TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
+  // The machine of the run before: 4 ms of vertex work, 14 ms of pixels at full scale.
+  C first;
+  EXPECT_EQ(first.settled(), 0);
+  Feed(first, 3000, 4, 14);
+  ASSERT_EQ(first.settled(), 0.75);
+
+  // The next run starts there: no step down in its first seconds, and it stays.
+  C next = C::AdaptiveFrom(first.settled());
+  EXPECT_TRUE(next.adaptive());
+  EXPECT_EQ(next.scale(), 0.75);
+  EXPECT_EQ(next.settled(), 0);  // nothing settled in this run yet
+  EXPECT_EQ(Changes(Feed(next, 3000, 4, 14)), 0u);
+  EXPECT_EQ(next.settled(), 0.75);
+
+  // On a machine that has become faster it grows back to full scale once held.
+  C faster = C::AdaptiveFrom(0.5);
+  EXPECT_EQ(faster.scale(), 0.5);
+  Feed(faster, C::kHold + C::kWindow, 1, 4);
+  EXPECT_EQ(faster.scale(), 1);
+  // And on a slower one it steps down from where it started.
+  C slower = C::AdaptiveFrom(0.75);
+  Feed(slower, 2000, 20, 10);
+  EXPECT_EQ(slower.scale(), C::kMinScale);
+  // A start between two steps takes the nearer one; one out of range is clamped.
+  EXPECT_EQ(C::AdaptiveFrom(0.8).scale(), 0.75);
+  EXPECT_EQ(C::AdaptiveFrom(0.2).scale(), C::kMinScale);
+  EXPECT_EQ(C::AdaptiveFrom(3).scale(), 1);
+}
+
 TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
   // What is on screen makes the frames swing by a quarter to two fifths over
   // a few seconds, with some noise: the windows before and after a change then

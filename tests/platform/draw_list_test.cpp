@@ -160,25 +160,32 @@ TEST_F(DrawListTest, CameraMatricesMapTheViewAheadIntoClipSpace) {
   EXPECT_LT(behind.w, 0);
 }
 
-TEST_F(DrawListTest, OpaqueByQueueThenNearToFarTransparentFarToNear) {
+TEST_F(DrawListTest, OpaqueOwnObjectsThenStaticGroupsEachByQueueThenNearToFarTransparentFarToNear) {
   struct Case {
     const char* name;
     float z;
     int queue;
     bool transparent;
+    bool inGroup;
   } cases[] = {
-      {"far", 30, 0, false},      {"near", 10, 0, false},       {"water", 40, -1, false},
-      {"late", 5, 1, false},      {"glass near", 8, 0, true},   {"glass far", 25, 0, true},
-      {"glass mid", 15, 0, true}, {"glass mid 2", 15, 0, true},
+      {"far", 30, 0, false, false},      {"near", 10, 0, false, false},      {"water", 40, -1, false, false},
+      {"late", 5, 1, false, false},      {"glass near", 8, 0, true, false},  {"glass far", 25, 0, true, false},
+      {"glass mid", 15, 0, true, false}, {"glass mid 2", 15, 0, true, false},
+      // The track: nearer than all of the above, one part in the lowest queue.
+      {"track far", 4, 0, false, true},  {"track near", 3, 0, false, true}, {"track water", 3.5f, -1, false, true},
   };
+  GameObject* group = Objects::Create("Track");
+  group->AddComponent<StaticMeshGroup>();
   for (const Case& s : cases) {
-    Material& m = Add(s.name, Vec3(0, 0, s.z))->material();
+    // The track's parts share a chunk; their looks differ, so each is a batch of its own.
+    Material& m = Add(s.name, Vec3(0, 0, s.z), Vec3(1), s.inGroup ? group : nullptr)->material();
     m.texture = s.name;
     m.renderQueue = s.queue;
     m.transparent = s.transparent;
   }
   const DrawList& list = Build();
-  EXPECT_EQ(Names(list.opaque), (std::vector<std::string>{"water", "near", "far", "late"}));
+  EXPECT_EQ(Names(list.opaque),
+            (std::vector<std::string>{"water", "near", "far", "late", "track water", "track near", "track far"}));
   // Equal depths keep their scene order.
   EXPECT_EQ(Names(list.transparent),
             (std::vector<std::string>{"glass far", "glass mid", "glass mid 2", "glass near"}));

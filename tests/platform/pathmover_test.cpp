@@ -312,6 +312,57 @@ TEST_F(PathMoverTest, AStepPastTheEndCarriesOnAlongTheNextPathAtOnce) {
   EXPECT_EQ(mover->path(), c);
 }
 
+// The curve is sampled as far as the mover has come: where it stands and
+// which way it faces at a distance do not depend on the steps that took it
+// there, bit for bit, up to the end of the path and the run onto the next.
+TEST_F(PathMoverTest, PlacementDoesNotDependOnTheStepsTaken) {
+  GameObject* curvy = MakePath(
+      "Curvy", {{0, 0, 0}, {0, 0, 10}, {4, -1, 18}, {12, -2, 22}, {22, -3, 23}, {25, -3, 23.5f}});
+  GameObject* after = Straight("After", 30);
+  for (GameObject* w : after->children())
+    w->transform().SetPosition(w->transform().position() + Vec3(25, -3, 23.5f));
+  struct Rider {
+    GameObject* object;
+    PathMover* mover;
+  };
+  auto ride = [&](const std::string& name, bool moveToPath) {
+    GameObject* o = engine.CreateObject(name, nullptr);
+    o->transform().SetPosition(Vec3(-0.2f, 0.1f, -0.3f));
+    auto* m = o->AddComponent<PathMover>();
+    m->speed = 16;  // 16 units a second in steps of 1/64 s: sums of 0.25, exact
+    m->moveToPath = moveToPath;
+    m->SetPath(curvy);
+    m->SetNextPath(after);
+    m->StartMoving();
+    return Rider{o, m};
+  };
+  for (bool moveToPath : {false, true}) {
+    SCOPED_TRACE(moveToPath ? "joining from where it stands" : "from the first waypoint");
+    const Rider small = ride("Small", moveToPath), large = ride("Large", moveToPath);
+    large.mover->Pause();
+    for (int step = 1; step <= 64 * 4; ++step) {
+      engine.Frame(1.0f / 64);
+      if (step % 32 != 0) continue;
+      // Half a second of small steps, then one step as long for the other.
+      small.mover->Pause();
+      large.mover->Resume();
+      engine.Frame(0.5f);
+      large.mover->Pause();
+      small.mover->Resume();
+      const Transform& a = small.object->transform();
+      const Transform& b = large.object->transform();
+      EXPECT_EQ(a.position(), b.position()) << step;
+      EXPECT_EQ(a.rotation(), b.rotation()) << step;
+      EXPECT_EQ(small.mover->path(), large.mover->path()) << step;
+      EXPECT_EQ(small.mover->distanceOnPath(), large.mover->distanceOnPath()) << step;
+    }
+    EXPECT_EQ(small.mover->path(), after);  // ran past the end of the curvy path
+    Objects::Destroy(small.object);
+    Objects::Destroy(large.object);
+    engine.Frame(0);
+  }
+}
+
 TEST_F(PathMoverTest, StopsAtTheEndWithOneDiagnostic) {
   mover->speed = 10;
   mover->SetPath(MakePath("Short", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));

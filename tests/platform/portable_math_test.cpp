@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/PortableMath.h"
 #include "platform/Random.h"
@@ -122,5 +126,27 @@ TEST(PortableMath, FloatFormsMatchTheFloatLibraryToAnUlp) {
     EXPECT_LE(std::fabs(math::Atan2(x, u) - std::atan2(x, u)),
               std::nextafter(std::fabs(std::atan2(x, u)), 4.f) - std::fabs(std::atan2(x, u)));
     if (HasFailure()) return;
+  }
+}
+
+// SinCos is Sin and Cos in one: the same bits for every argument, in every
+// quadrant, at the edges and for the special values.
+TEST(PortableMath, SinCosIsSinAndCosBitForBit) {
+  auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  std::vector<double> args{0.0, -0.0, kInf, -kInf, std::nan(""), 1e-300, -1e-300, kPi / 4, -kPi / 4,
+                           kPi / 2, kPi, 3 * kPi / 2, 1e6, -1e6, 1e20};
+  RandomGenerator rng(3);
+  for (int i = 0; i < 20000; ++i) args.push_back(rng.RangeFloat(-40.0f, 40.0f) * 1.0001);
+  for (double x : args) {
+    double s, c;
+    math::SinCos(x, s, c);
+    EXPECT_TRUE(same(s, math::Sin(x))) << x;
+    EXPECT_TRUE(same(c, math::Cos(x))) << x;
+    float fs, fc;
+    math::SinCos(static_cast<float>(x), fs, fc);
+    EXPECT_EQ(std::bit_cast<uint32_t>(fs), std::bit_cast<uint32_t>(math::Sin(static_cast<float>(x)))) << x;
+    EXPECT_EQ(std::bit_cast<uint32_t>(fc), std::bit_cast<uint32_t>(math::Cos(static_cast<float>(x)))) << x;
   }
 }

@@ -94,18 +94,43 @@ TEST_F(WindowMemory, TheCommandLineWinsForItsRunAndIsNotStored) {
   EXPECT_DOUBLE_EQ(Start(true, autoScale)->engine().application().renderScale, kRenderScaleDefault);
 }
 
+TEST_F(WindowMemory, WhereTheRenderScaleSettledIsStoredAtOnceAndComesBackNextRun) {
+  {
+    auto s = Start(true);
+    ApplicationState& app = s->engine().application();
+    EXPECT_EQ(app.settledRenderScale, 0);  // nothing known yet
+    s->Step(1.0f / 60);
+    app.settledRenderScale = 0.625;  // the front end reports where it settled
+    s->Step(1.0f / 60);
+    s->Step(1.0f / 60);  // the frame that writes the file
+    EXPECT_EQ(Reread().GetInt(keys::kRenderScaleSettled), 63);
+    app.settledRenderScale = 0.75;
+    s->Finish("window closed");
+  }
+  EXPECT_DOUBLE_EQ(Start(true)->engine().application().settledRenderScale, 0.75);
+  // A value out of range is left out with a message, and the front end starts at full scale.
+  for (const char* bad : {R"({"RenderScaleSettled": 20})", R"({"RenderScaleSettled": 150})"}) {
+    std::ofstream(dir / "settings.json") << bad;
+    EXPECT_EQ(Start(true)->engine().application().settledRenderScale, 0) << bad;
+  }
+}
+
 TEST_F(WindowMemory, OtherRunsNeitherReadNorWriteIt) {
-  std::ofstream(dir / "settings.json") << R"({"WindowWidth": 700, "WindowHeight": 1000, "Fullscreen": 1, "MusicVolume": 30})";
+  std::ofstream(dir / "settings.json")
+      << R"({"WindowWidth": 700, "WindowHeight": 1000, "Fullscreen": 1, "MusicVolume": 30, "RenderScaleSettled": 50})";
   auto s = Start(false);
   ApplicationState& app = s->engine().application();
   EXPECT_EQ(app.window.width, 0);
+  EXPECT_EQ(app.settledRenderScale, 0);
   EXPECT_FALSE(app.fullscreen);
   EXPECT_FLOAT_EQ(s->engine().audioGroupVolume(AudioGroup::Music), 0.3f);  // the volumes apply everywhere
   s->Step(1.0f / 60);
   app.window = WindowPlacement{.x = 1, .y = 2, .width = 300, .height = 400, .positioned = true};
+  app.settledRenderScale = 1;
   for (int i = 0; i < 40; ++i) s->Step(1.0f / 60);
   s->Finish("stopped");
   EXPECT_EQ(Reread().GetInt(keys::kWindowWidth), 700);
+  EXPECT_EQ(Reread().GetInt(keys::kRenderScaleSettled), 50);
 }
 
 }  // namespace
