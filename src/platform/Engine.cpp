@@ -18,6 +18,9 @@ constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame t
 // costs a few microseconds, under half a median frame.
 constexpr size_t kSpareObjectsPerFrame = 8;
 constexpr size_t kFreedObjectsPerFrame = 16;
+// Components attached on this thread so far: a destroy that saw none added by
+// its callbacks need not look at its tree again.
+thread_local uint64_t t_componentsAttached = 0;
 }  // namespace
 
 Engine& Engine::Current() {
@@ -418,6 +421,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
 }
 
 void Engine::OnComponentAttached(GameObject& obj, Component& c) {
+  ++t_componentsAttached;
   if (obj.born_ && obj.activeInHierarchy_ && !obj.destroyRequested_) CallAwakeEnable(c);
   SettleOutsideFrame();
 }
@@ -507,15 +511,23 @@ void Engine::DestroyNow(GameObject* obj) {
   // The tree, parent before children.
   Scratch treeScratch(walkOrder_), stack(walkStack_);
   std::vector<GameObject*>& tree = treeScratch.v;
-  auto walk = [&] { Walk(obj, tree, stack.v); };
+  // The tree changes only with the structure version: walked again only then.
+  uint64_t walked = 0;
+  auto walk = [&] {
+    if (walked == structureVersion_ && !tree.empty()) return;
+    Walk(obj, tree, stack.v);
+    walked = structureVersion_;
+  };
   // Callbacks first, while the tree is still whole. They may add to it (an
   // object created or moved under a dying one, a component added to one) but
   // cannot take a dying object out of it nor switch one on again, so go over
   // it again until a pass finds nothing left to do: whatever the tree holds in
-  // the end has had its callbacks, and goes with it.
+  // the end has had its callbacks, and goes with it. A pass after one in which
+  // no object moved and no component was added would find nothing.
   for (bool more = true; more;) {
     more = false;
     walk();
+    const uint64_t structureBefore = structureVersion_, attachedBefore = t_componentsAttached;
     for (GameObject* o : tree) {
       o->dying_ = true;
       o->destroyRequested_ = true;
@@ -544,6 +556,7 @@ void Engine::DestroyNow(GameObject* obj) {
         }
       }
     }
+    more = more && (structureVersion_ != structureBefore || t_componentsAttached != attachedBefore);
   }
   // Unlink and free.
   walk();
