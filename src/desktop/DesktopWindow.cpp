@@ -159,7 +159,9 @@ void DesktopWindow::Render(Engine& engine) {
     scene_->Render(list, engine.assets(), w, h, sceneStats_);
   }
   ui_->Render(list, engine.assets(), w, h, uiStats_);
-  if (scaler_.adaptive()) {
+  // Only frames with a 3D view say what its scale costs: a menu's frames are
+  // fast at any scale, and would grow it back just before the next ride.
+  if (scaler_.adaptive() && list.hasCamera) {
     // The time to draw is known only once the drawing is done.
     glFinish();
     scaler_.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

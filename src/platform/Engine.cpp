@@ -18,6 +18,9 @@ constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame t
 // costs a few microseconds, under half a median frame.
 constexpr size_t kSpareObjectsPerFrame = 8;
 constexpr size_t kFreedObjectsPerFrame = 16;
+// Components attached on this thread so far: a destroy that saw none added by
+// its callbacks need not look at its tree again.
+thread_local uint64_t t_componentsAttached = 0;
 }  // namespace
 
 Engine& Engine::Current() {
@@ -59,7 +62,9 @@ Engine::~Engine() {
   }
   for (GameObject* r : std::vector<GameObject*>(roots_)) DestroyNow(r);
   objects_.clear();
+  spareObjects_ = 0;
   graveyard_.clear();
+  graveyardFreed_ = 0;
   prototypes_.clear();
   settings_->Flush();
   g_current = nullptr;
@@ -74,7 +79,6 @@ void Engine::UseKey(std::string_view key) { std::erase(input_.keysDown, key); }
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
-  raw->serial_ = nextSerial_++;
   NoteStructureChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
@@ -99,7 +103,11 @@ void Engine::EndBuild() {
   const bool wasInFrame = inFrame_;
   inFrame_ = true;
   for (GameObject* r : pending)
-    if (objects_.count(r)) Birth(r);
+    if (Live(r)) Birth(r);
+  while (!taken_.empty()) {  // taken and then moved or destroyed before their birth
+    RecycleLists(taken_.back());
+    taken_.pop_back();
+  }
   inFrame_ = wasInFrame;
   if (!inFrame_) ApplyDestroys();
 }
@@ -137,20 +145,61 @@ class Scratch {
 }  // namespace
 
 void Engine::Birth(GameObject* root) {
+  if (BirthAsCloned(root)) return;
   // Mark the whole tree live first, so callbacks see a complete tree.
   Scratch order(walkOrder_), stack(walkStack_);
   Walk(root, order.v, stack.v);
   for (GameObject* o : order.v) o->born_ = true;
   root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
   for (GameObject* o : order.v) {
-    if (!objects_.count(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    if (!Live(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
     Activate(*o);
   }
 }
 
+// The birth of a clone taken whole and untouched since: the same as Birth's
+// walk, with no look at the components that have no lifecycle work (their
+// hooks are the empty ones), nor at the objects' active flags, which are as
+// consistent as those of the tree it copies.
+bool Engine::BirthAsCloned(GameObject* root) {
+  auto it = std::find_if(taken_.begin(), taken_.end(), [&](const TakenClone& c) { return c.root == root; });
+  if (it == taken_.end()) return false;
+  // Out of the list: a callback below may take another clone.
+  TakenClone t = std::move(*it);
+  taken_.erase(it);
+  const bool untouched =
+      t.version == structureVersion_ && !root->parent_ && root->activeInHierarchy_ == root->activeSelf_;
+  if (untouched) {
+    for (GameObject* o : t.order) o->born_ = true;
+    for (Component* c : t.hooked) {
+      const GameObject& o = *c->owner_;
+      if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
+      CallAwakeEnable(*c);
+    }
+  }
+  RecycleLists(t);
+  return untouched;
+}
+
+void Engine::RecycleLists(TakenClone& t) {
+  t.order.clear();
+  t.hooked.clear();
+  freeOrders_.push_back(std::move(t.order));
+  freeHooked_.push_back(std::move(t.hooked));
+}
+
 void Engine::RegisterTemplate(const std::string& path, Template t) {
-  prototypes_.erase(t.name);  // a new builder under that name: its tree is built anew
+  DropPrototype(t.name);  // a new builder under that name: its tree is built anew
   templates_[path] = std::move(t);
+}
+
+void Engine::DropPrototype(const std::string& name) {
+  auto it = prototypes_.find(name);
+  if (it == prototypes_.end()) return;
+  Spare& s = it->second->spare;
+  spareObjects_ -= s.made.size();
+  for (auto o = s.made.rbegin(); o != s.made.rend(); ++o) objects_.erase(*o);  // children first
+  prototypes_.erase(it);
 }
 
 Engine::Prototype& Engine::PrototypeOf(const Template& t) {
@@ -231,6 +280,11 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   size_t i = s.made.size();
   if (i == n) return true;
   s.made.reserve(n);
+  if (i == 0) s.tokens = std::make_unique<Object::TokenBlock>();
+  struct TokenSource {
+    explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
+    ~TokenSource() { Object::tokenSource = nullptr; }
+  } tokenSource(s.tokens.get());
   for (const size_t end = std::min(n, i + budget); i < end; ++i) {
     const GameObject& o = *p.objects[i];
     auto owned = std::make_unique<GameObject>(*this, o.name_);
@@ -250,16 +304,22 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
       std::unique_ptr<Component> k = comp->Clone();
       k->owner_ = c;
       k->cloned_ = true;
+      k->plain_ = comp->plain_;
       c->components_.push_back(std::move(k));
     }
-    s.owned.emplace(c, std::move(owned));
+    objects_.emplace(c, std::move(owned));
+    ++spareObjects_;
     s.made.push_back(c);
   }
   if (i < n) return false;
   // The whole tree is there: handles into the kept tree turn to the copies.
   const IndexCloneMap map(p.objects, s.made);
+  s.hooked.clear();
   for (GameObject* c : s.made)
-    for (const auto& comp : c->components_) comp->RemapReferences(map);
+    for (const auto& comp : c->components_) {
+      comp->RemapReferences(map);
+      if (!comp->plain_ || comp->script_) s.hooked.push_back(comp.get());
+    }
   return true;
 }
 
@@ -267,11 +327,22 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   GrowSpare(p, p.objects.size());
   Spare& s = p.spare;
   GameObject* root = s.made.front();
-  // As if created now, in the order a clone creates them.
-  for (GameObject* o : s.made) o->serial_ = nextSerial_++;
   NoteStructureChange();
-  objects_.merge(s.owned);  // moves the nodes over: no allocation
-  s.made.clear();
+  spareObjects_ -= s.made.size();  // the engine owns them already
+  taken_.push_back({root, structureVersion_, std::move(s.made), std::move(s.hooked)});
+  // The next clone's lists reuse those of one born before (no large allocation).
+  s.made = {};
+  s.hooked = {};
+  if (!freeOrders_.empty()) {
+    s.made = std::move(freeOrders_.back());
+    freeOrders_.pop_back();
+  }
+  if (!freeHooked_.empty()) {
+    s.hooked = std::move(freeHooked_.back());
+    freeHooked_.pop_back();
+  }
+  s.tokens.reset();  // the taken clone's tokens keep their block
+  skipHousekeeping_ = true;
   s.wanted = true;  // the next instance finds one ready
   roots_.push_back(root);
   if (buildDepth_ > 0)
@@ -282,6 +353,10 @@ GameObject* Engine::TakeSpare(Prototype& p) {
 }
 
 void Engine::Housekeep() {
+  if (skipHousekeeping_) {
+    skipHousekeeping_ = false;
+    return;
+  }
   size_t budget = kSpareObjectsPerFrame;
   for (auto& entry : prototypes_) {
     Prototype& p = *entry.second;
@@ -293,7 +368,7 @@ void Engine::Housekeep() {
   }
   if (budget < kSpareObjectsPerFrame) return;  // this frame's slice went to cloning
   for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size(); ++n)
-    graveyard_[graveyardFreed_++] = {};
+    objects_.erase(graveyard_[graveyardFreed_++]);
   if (graveyardFreed_ == graveyard_.size()) {
     graveyard_.clear();
     graveyardFreed_ = 0;
@@ -346,6 +421,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
 }
 
 void Engine::OnComponentAttached(GameObject& obj, Component& c) {
+  ++t_componentsAttached;
   if (obj.born_ && obj.activeInHierarchy_ && !obj.destroyRequested_) CallAwakeEnable(c);
   SettleOutsideFrame();
 }
@@ -376,7 +452,7 @@ void Engine::CallDisable(Component& c) {
 }
 
 void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
-  if (!obj || !objects_.count(obj)) return;
+  if (!Live(obj)) return;
   if (delaySeconds > 0) {
     timedDestroys_.push_back({Ref<GameObject>(obj), time_.time + delaySeconds});
     return;
@@ -430,20 +506,28 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* obj) {
-  if (!objects_.count(obj)) return;
+  if (!Live(obj)) return;
   NoteStructureChange();
   // The tree, parent before children.
   Scratch treeScratch(walkOrder_), stack(walkStack_);
   std::vector<GameObject*>& tree = treeScratch.v;
-  auto walk = [&] { Walk(obj, tree, stack.v); };
+  // The tree changes only with the structure version: walked again only then.
+  uint64_t walked = 0;
+  auto walk = [&] {
+    if (walked == structureVersion_ && !tree.empty()) return;
+    Walk(obj, tree, stack.v);
+    walked = structureVersion_;
+  };
   // Callbacks first, while the tree is still whole. They may add to it (an
   // object created or moved under a dying one, a component added to one) but
   // cannot take a dying object out of it nor switch one on again, so go over
   // it again until a pass finds nothing left to do: whatever the tree holds in
-  // the end has had its callbacks, and goes with it.
+  // the end has had its callbacks, and goes with it. A pass after one in which
+  // no object moved and no component was added would find nothing.
   for (bool more = true; more;) {
     more = false;
     walk();
+    const uint64_t structureBefore = structureVersion_, attachedBefore = t_componentsAttached;
     for (GameObject* o : tree) {
       o->dying_ = true;
       o->destroyRequested_ = true;
@@ -472,6 +556,7 @@ void Engine::DestroyNow(GameObject* obj) {
         }
       }
     }
+    more = more && (structureVersion_ != structureBefore || t_componentsAttached != attachedBefore);
   }
   // Unlink and free.
   walk();
@@ -494,7 +579,9 @@ void Engine::DestroyNow(GameObject* obj) {
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
     o->EndLife();
     for (const auto& c : o->components_) c->EndLife();
-    graveyard_.push_back(objects_.extract(o));
+    o->ended_ = true;
+    graveyard_.push_back(o);
+    skipHousekeeping_ = true;
   }
 }
 
@@ -556,7 +643,7 @@ void Engine::ApplyDestroys() {
 // ---- messages ----
 
 void Engine::SendMessage(GameObject* obj, std::string_view name, const std::string* arg) {
-  if (!obj || !objects_.count(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
+  if (!Live(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
   static const std::string kEmpty;
   bool delivered = false;
   auto comps = obj->GetComponents<Script>();

@@ -98,7 +98,7 @@ class Engine {
   // Scene objects.
   GameObject* CreateObject(std::string name, GameObject* parent);
   const std::vector<GameObject*>& roots() const { return roots_; }
-  size_t liveObjectCount() const { return objects_.size(); }
+  size_t liveObjectCount() const { return objects_.size() - spareObjects_ - graveyard_.size() + graveyardFreed_; }
   // Grows whenever an object is created, asked to go or destroyed, moves in
   // the hierarchy or among its siblings, is shown or hidden, or is renamed or
   // retagged: whoever keeps what it found in the scene knows when to look
@@ -188,6 +188,21 @@ class Engine {
  private:
   friend class GameObject;
   void Birth(GameObject* root);
+  // A clone taken into the scene, waiting for its birth; while the structure
+  // version is the one it was taken at, its tree is as it was cloned and the
+  // birth goes by the lists made with it.
+  struct TakenClone {
+    GameObject* root = nullptr;
+    uint64_t version = 0;
+    std::vector<GameObject*> order;  // the tree, parents before children
+    std::vector<Component*> hooked;
+  };
+  std::vector<TakenClone> taken_;
+  bool BirthAsCloned(GameObject* root);
+  // A born clone's lists, kept for the next clones to fill.
+  void RecycleLists(TakenClone& t);
+  std::vector<std::vector<GameObject*>> freeOrders_;
+  std::vector<std::vector<Component*>> freeHooked_;
   void Activate(GameObject& obj);    // Awake/OnEnable for the subtree's active scripts
   void Deactivate(GameObject& obj);  // OnDisable for the subtree
   void CallAwakeEnable(Component& c);
@@ -206,12 +221,16 @@ class Engine {
 
   // A clone made ahead of its instance, a slice of objects per frame, and
   // kept outside the scene like the tree it copies: never born, in no list of
-  // the engine, invisible to Find, dumps and the renderer. Its objects sit in
-  // map nodes of their own, which join the engine's without an allocation.
+  // the engine, invisible to Find, dumps and the renderer. Its objects are
+  // owned by the engine's map from the start (so taking the clone touches
+  // none of them) and counted as spare until then.
   using ObjectMap = std::unordered_map<GameObject*, std::unique_ptr<GameObject>>;
   struct Spare {
-    ObjectMap owned;
     std::vector<GameObject*> made;  // in prototype order, those made so far
+    std::unique_ptr<Object::TokenBlock> tokens;  // the clone's objects' and components' life tokens
+    // Once complete: its components with lifecycle work (hooks of their own,
+    // or scripts), in the order a birth visits them.
+    std::vector<Component*> hooked;
     bool wanted = false;            // keep one ready (the template has been instantiated)
   };
   // A build-once template's tree, kept outside the scene: never born, in no
@@ -224,6 +243,8 @@ class Engine {
     Spare spare;
   };
   Prototype& PrototypeOf(const Template& t);
+  // Forgets the kept tree of template `name` and frees its spare.
+  void DropPrototype(const std::string& name);
   // Makes up to `budget` more objects of p's spare; true once it is complete.
   bool GrowSpare(Prototype& p, size_t budget);
   // The instance's root: p's spare, completed if need be, taken into the scene.
@@ -244,11 +265,20 @@ class Engine {
   RenderEnvironment env_;
   AssetRegistry assets_;
 
-  ObjectMap objects_;  // every live object, by address
+  // Every object the engine owns, by address: the live ones, the spares'
+  // (spareObjects_ of them) and the destroyed clones' not yet freed (the
+  // graveyard's). Live() tells a live one.
+  ObjectMap objects_;
+  size_t spareObjects_ = 0;
+  bool Live(const GameObject* o) const {  // o may be any address: looked up before it is read
+    return objects_.count(const_cast<GameObject*>(o)) > 0 && !o->ended_;
+  }
+  // A patch was laid or dropped this frame: its housekeeping slice waits for
+  // the next frame, so the frame that already carries that work gets no more.
+  bool skipHousekeeping_ = false;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> pendingBirth_;
   int buildDepth_ = 0;
-  uint64_t nextSerial_ = 1;
   uint64_t structureVersion_ = 0;
 
   std::vector<Script*> updateList_;   // scripts that have started, in start order
@@ -261,10 +291,11 @@ class Engine {
   std::vector<Animator*> animators_;
   std::vector<GameObject*> destroyQueue_;
   // Destroyed objects, detached, switched off and out of every list, whose
-  // handles already read as empty, freed a slice per frame: objects and
-  // components cloned from a kept tree, whose freeing does nothing but give
-  // the memory back. Anything else is freed as it is destroyed.
-  std::vector<ObjectMap::node_type> graveyard_;
+  // handles already read as empty, left in objects_ and freed a slice per
+  // frame: objects and components cloned from a kept tree, whose freeing does
+  // nothing but give the memory back. Anything else is freed as it is
+  // destroyed.
+  std::vector<GameObject*> graveyard_;
   size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
   std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
   struct TimedDestroy {

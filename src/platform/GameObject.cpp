@@ -211,11 +211,13 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
-  if (now != activeInHierarchy_) {
-    activeInHierarchy_ = now;
-    engine_.NoteStructureChange();
-    if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
-  }
+  // Each object's flag is its own and its parent's: when this one stays, so
+  // does every one below it (a subtree that a callback is still switching
+  // over is left to the walk that switches it).
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  engine_.NoteStructureChange();
+  if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
   // Children may have been reparented by a callback; walk a copy, kept on a
   // stack shared by the whole walk (by index: it grows as the walk goes down).
   static thread_local std::vector<GameObject*> copies;

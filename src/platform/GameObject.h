@@ -111,6 +111,19 @@ class Transform {
   void*& volumeList() { return volumes_; }
 };
 
+class Component;
+
+// True when T takes Awake, OnEnable, OnDisable and OnDestroy as Component
+// has them (empty): the engine need not call them. A hook it cannot see
+// (declared private or protected) counts as its own.
+template <class T>
+concept InheritsNoLifecycleHooks = requires {
+  requires std::is_same_v<decltype(&T::Awake), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
+  requires std::is_same_v<decltype(&T::OnDestroy), void (Component::*)()>;
+};
+
 class Component : public Object {
  public:
   GameObject& gameObject() const { return *owner_; }
@@ -153,6 +166,10 @@ class Component : public Object {
   GameObject* owner_ = nullptr;
   Script* script_ = nullptr;  // this, when it is a script (set by Script; no cast needed)
   bool cloned_ = false;       // made by Clone from a kept tree
+  // Its type has no lifecycle hooks of its own (set where the type is known:
+  // AddComponent, and copied by a clone). A cloned tree's birth passes over
+  // such components unless they are scripts, which have Start to wait for.
+  bool plain_ = false;
   bool awoken_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyRequested_ = false;
@@ -195,6 +212,7 @@ class GameObject : public Object {
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->plain_ = InheritsNoLifecycleHooks<T>;
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
@@ -263,7 +281,7 @@ class GameObject : public Object {
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
   bool cloned_ = false;  // a copy of an object of a kept tree
-  uint64_t serial_ = 0;  // creation order, for stable lookups
+  bool ended_ = false;   // destroyed; its memory waits in the engine's graveyard
 };
 
 template <class T>

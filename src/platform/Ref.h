@@ -2,6 +2,7 @@
 // Handles to scene objects and components that read as empty once their target
 // has been destroyed. Scripts keep every reference to another object in one.
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 
@@ -11,7 +12,32 @@ namespace flume {
 // the object is gone; handles share it, so it outlives the object.
 class Object {
  public:
-  Object() : token_(std::make_shared<bool>(true)) {}
+  // Life tokens handed out side by side, a few dozen to an allocation, for
+  // objects made together that tend to go together (a cloned tree): ending
+  // all their lives then writes a few cache lines instead of one cold
+  // allocation per object. (Small allocations: a large one can make the
+  // allocator tidy its free lists there and then.)
+  class TokenBlock {
+   public:
+    std::shared_ptr<bool> Next() {
+      if (next_ == kChunk) {
+        chunk_ = std::make_shared<bool[]>(kChunk);
+        next_ = 0;
+      }
+      bool* flag = &chunk_[next_++];
+      *flag = true;
+      return std::shared_ptr<bool>(chunk_, flag);  // shares the chunk's count
+    }
+
+   private:
+    static constexpr size_t kChunk = 40;
+    std::shared_ptr<bool[]> chunk_;
+    size_t next_ = kChunk;
+  };
+  // While set, objects made on this thread take their tokens from it.
+  static inline thread_local TokenBlock* tokenSource = nullptr;
+
+  Object() : token_(NewToken()) {}
   Object& operator=(const Object&) = delete;
   virtual ~Object() { *token_ = false; }
   const std::shared_ptr<bool>& lifeToken() const { return token_; }
@@ -21,9 +47,12 @@ class Object {
 
  protected:
   // A copy is another object: it gets a life token of its own.
-  Object(const Object&) : token_(std::make_shared<bool>(true)) {}
+  Object(const Object&) : token_(NewToken()) {}
 
  private:
+  static std::shared_ptr<bool> NewToken() {
+    return tokenSource ? tokenSource->Next() : std::make_shared<bool>(true);
+  }
   std::shared_ptr<bool> token_;
 };
 

@@ -71,6 +71,14 @@ TEST_F(OptionsDesktop, AnAdaptiveScaleStartsWhereItLastSettled) {
   EXPECT_DOUBLE_EQ(app_->window().renderScale(), 0.75);
 }
 
+TEST_F(OptionsDesktop, AMenusFramesDoNotMoveTheAdaptiveScale) {
+  // A menu has no 3D view: its fast frames say nothing of what the view costs,
+  // and must not grow the scale back just before the next ride.
+  Open(R"({"Help": 1, "RenderScale": 0, "RenderScaleSettled": 88})", true);
+  Run(10);  // several holds' worth of frames
+  EXPECT_DOUBLE_EQ(app_->window().renderScale(), 0.875);
+}
+
 TEST_F(OptionsDesktop, TheWindowComesBackWhereItWasLeft) {
   Open(R"({"Help": 1, "WindowX": 30, "WindowY": 40, "WindowWidth": 400, "WindowHeight": 640})", true);
   int x = 0, y = 0, w = 0, h = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,72 @@ TEST_F(KeptTree, ADestroyedCloneIsGoneAtOnceAndItsMemoryComesBackWithinFrames) {
 
   Frames(10);
   EXPECT_EQ(Counted::alive, 2) << "the kept tree and the next clone are all that stay";
+}
+
+// Logs its lifecycle hooks to Counted's log. A component of the engine's
+// kind (not a script) with hooks of its own, one of them out of sight of
+// AddComponent: neither may be passed over at a clone's birth.
+struct Hooked : Component {
+  std::string label;
+  explicit Hooked(std::string l) : label(std::move(l)) {}
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Hooked>(*this); }
+  void OnDisable() override { Counted::log.push_back(label + ":disable"); }
+
+ private:
+  void OnEnable() override { Counted::log.push_back(label + ":enable"); }
+};
+struct Plain : Component {
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Plain>(*this); }
+};
+static_assert(InheritsNoLifecycleHooks<Plain>);
+static_assert(!InheritsNoLifecycleHooks<Hooked>);
+static_assert(!InheritsNoLifecycleHooks<Counted>);
+
+// The same tree built anew or cloned from a kept one: a mix of scripts,
+// hooked and plain components, a hidden branch, parts switched on and off.
+GameObject* BuildMixed() {
+  GameObject* r = Objects::Create("Mixed");
+  r->AddComponent<Plain>();
+  r->AddComponent<Counted>("root");
+  GameObject* a = Objects::Create("A", r);
+  a->AddComponent<Hooked>("a");
+  a->AddComponent<Plain>();
+  GameObject* hidden = Objects::Create("Hidden", r);
+  hidden->SetActive(false);
+  Objects::Create("Inner", hidden)->AddComponent<Hooked>("inner");
+  Objects::Create("B", a)->AddComponent<Counted>("b");
+  return r;
+}
+
+TEST_F(KeptTree, ACloneHasTheCallbacksOfATreeBuiltAnewInTheSameOrder) {
+  const Template anew{"Mixed", BuildMixed};
+  const Template cloned{"Mixed", BuildMixed, /*buildOnce=*/true};
+  // Each way: laid alone, laid inside a builder that then changes it before
+  // it comes alive, then switched over and destroyed.
+  auto run = [&](const Template& t) {
+    Counted::log.clear();
+    Build([&] { Templates::Prepare(t); });
+    GameObject* first = Objects::Instantiate(t, {0, 0, 0}, QuatIdentity());
+    Frames(1);
+    Build([&] {
+      GameObject* second = Objects::Instantiate(t, {1, 0, 0}, QuatIdentity());
+      second->FindChild("Hidden")->SetActive(true);
+      second->FindChild("A")->AddComponent<Hooked>("added");
+    });
+    Frames(1);
+    first->FindChild("A")->SetActive(false);
+    first->FindChild("A")->SetActive(true);
+    Objects::Destroy(first);
+    Frames(1);
+    std::vector<std::string> log = Counted::log;
+    for (GameObject* r : std::vector<GameObject*>(engine.roots())) Objects::Destroy(r);
+    Frames(1);
+    return log;
+  };
+  const std::vector<std::string> built = run(anew);
+  EXPECT_EQ(run(cloned), built);
+  EXPECT_NE(std::find(built.begin(), built.end(), "a:enable"), built.end());
+  EXPECT_NE(std::find(built.begin(), built.end(), "inner:enable"), built.end());
 }
 
 }  // namespace
