@@ -21,17 +21,20 @@ class Object {
    public:
     std::shared_ptr<bool> Next() {
       if (next_ == kChunk) {
-        chunk_ = std::make_shared<bool[]>(kChunk);
+        chunk_ = std::make_shared<Chunk>();
         next_ = 0;
       }
-      bool* flag = &chunk_[next_++];
+      bool* flag = &chunk_->flags[next_++];
       *flag = true;
       return std::shared_ptr<bool>(chunk_, flag);  // shares the chunk's count
     }
 
    private:
     static constexpr size_t kChunk = 40;
-    std::shared_ptr<bool[]> chunk_;
+    struct Chunk {
+      bool flags[kChunk] = {};
+    };
+    std::shared_ptr<Chunk> chunk_;
     size_t next_ = kChunk;
   };
   // While set, objects made on this thread take their tokens from it.
