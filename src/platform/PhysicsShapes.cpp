@@ -88,6 +88,36 @@ btScalar PointDistance(const btConvexShape& s, const btTransform& pose, const bt
   }
 }
 
+// A golden-section search over [0, 1] for the least value of a convex g:
+// each Narrow drops the side of the bracket the least value cannot lie in,
+// at the cost of one more value of g.
+struct GoldenBracket {
+  static constexpr btScalar kGolden = btScalar(0.6180339887);
+  btScalar left = 0, right = 1;
+  btScalar x1 = right - kGolden, x2 = kGolden;
+  btScalar g1, g2;
+
+  template <class G>
+  explicit GoldenBracket(G& g) : g1(g(x1)), g2(g(x2)) {}
+
+  template <class G>
+  void Narrow(G& g) {
+    if (g1 < g2) {
+      right = x2;
+      x2 = x1;
+      g2 = g1;
+      x1 = right - kGolden * (right - left);
+      g1 = g(x1);
+    } else {
+      left = x1;
+      x1 = x2;
+      g1 = g2;
+      x2 = left + kGolden * (right - left);
+      g2 = g(x2);
+    }
+  }
+};
+
 // A sphere of radius r moving from p0 to p1 against shape b. The distance
 // along a straight path to a convex shape is convex, so a golden-section
 // search finds its least value and a bisection the first touch.
@@ -101,30 +131,13 @@ btScalar SweepSphere(btScalar r, const btVector3& p0, const btVector3& p1, const
   // compared with the path length means it never comes within reach.
   const btScalar g1end = g(1);
   if (btScalar(0.5) * (g0 + g1end - p0.distance(p1)) > reach) return -1;
-  constexpr btScalar kGolden = btScalar(0.6180339887);
-  btScalar lo = 0, hi = 1;
-  btScalar x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-  btScalar g1 = g(x1), g2 = g(x2);
-  for (int i = 0; i < 40 && g1 > reach && g2 > reach; ++i) {
-    if (g1 < g2) {
-      hi = x2;
-      x2 = x1;
-      g2 = g1;
-      x1 = hi - kGolden * (hi - lo);
-      g1 = g(x1);
-    } else {
-      lo = x1;
-      x1 = x2;
-      g1 = g2;
-      x2 = lo + kGolden * (hi - lo);
-      g2 = g(x2);
-    }
-  }
+  GoldenBracket m(g);
+  for (int i = 0; i < 40 && m.g1 > reach && m.g2 > reach; ++i) m.Narrow(g);
   btScalar inside;
-  if (g1 <= reach)
-    inside = x1;
-  else if (g2 <= reach)
-    inside = x2;
+  if (m.g1 <= reach)
+    inside = m.x1;
+  else if (m.g2 <= reach)
+    inside = m.x2;
   else if (g1end <= reach)
     inside = 1;
   else
@@ -184,28 +197,11 @@ bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btC
   // convex: a golden-section search keeps the least value between lo and hi
   // of the bracket. It changes no faster than the point moves, so the least
   // value is no lower than any value in the bracket less the bracket's length.
-  constexpr btScalar kGolden = btScalar(0.6180339887);
-  btScalar left = 0, right = 1;
-  btScalar x1 = right - kGolden, x2 = kGolden;
-  btScalar g1 = g(x1), g2 = g(x2);
-  for (int i = 0; i < 16; ++i) {
-    if (g1 < g2) {
-      right = x2;
-      x2 = x1;
-      g2 = g1;
-      x1 = right - kGolden * (right - left);
-      g1 = g(x1);
-    } else {
-      left = x1;
-      x1 = x2;
-      g1 = g2;
-      x2 = left + kGolden * (right - left);
-      g2 = g(x2);
-    }
-  }
-  const btScalar best = std::min({g1, g2, g(0), g(1)});
+  GoldenBracket m(g);
+  for (int i = 0; i < 16; ++i) m.Narrow(g);
+  const btScalar best = std::min({m.g1, m.g2, g(0), g(1)});
   hi = best - capsule.getRadius();
-  lo = std::min(g1, g2) - (right - left) * length - capsule.getRadius();
+  lo = std::min(m.g1, m.g2) - (m.right - m.left) * length - capsule.getRadius();
   lo = std::min(lo, hi);
   return true;
 }
