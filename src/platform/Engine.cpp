@@ -300,13 +300,18 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->cloned_ = true;
     c->transform_.CopyStateFrom(o.transform_);
     c->components_.reserve(o.components_.size());
+    bool tokensSideBySide = true;
     for (const auto& comp : o.components_) {
       std::unique_ptr<Component> k = comp->Clone();
       k->owner_ = c;
       k->cloned_ = true;
       k->plain_ = comp->plain_;
+      if (GameObject::Hooked(*k)) ++c->hookedComponents_;
+      const auto at = [](const Object& x) { return reinterpret_cast<uintptr_t>(x.lifeToken().get()); };
+      tokensSideBySide = tokensSideBySide && at(*k) == at(*c) + (1 + c->components_.size()) * sizeof(bool);
       c->components_.push_back(std::move(k));
     }
+    if (tokensSideBySide) c->tokenRun_ = static_cast<uint32_t>(1 + c->components_.size());
     objects_.emplace(c, std::move(owned));
     ++spareObjects_;
     s.made.push_back(c);
@@ -427,13 +432,13 @@ void Engine::OnComponentAttached(GameObject& obj, Component& c) {
 }
 
 void Engine::CallAwakeEnable(Component& c) {
-  if (c.destroyRequested_) return;
   GameObject& obj = *c.owner_;
+  if (obj.Going(c)) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     Guard(c, "Awake", [&] { c.Awake(); });
   }
-  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || c.destroyRequested_) return;
+  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || obj.Going(c)) return;
   if (!c.enabledNotified_) {
     c.enabledNotified_ = true;
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
@@ -459,13 +464,16 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
   }
   if (obj->destroyRequested_) return;
   NoteStructureChange();
-  std::vector<GameObject*> stack{obj};
+  Scratch scratch(walkStack_);
+  std::vector<GameObject*>& stack = scratch.v;
+  stack.push_back(obj);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->destroyRequested_ = true;
-    for (auto& c : o->components_)
-      if (Script* s = c->script_) s->StopAllSequences();
+    if (o->hookedComponents_ > 0)  // only scripts have sequences
+      for (auto& c : o->components_)
+        if (Script* s = c->script_) s->StopAllSequences();
     for (auto* ch : o->children_) stack.push_back(ch);
   }
   destroyQueue_.push_back(obj);
@@ -473,7 +481,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
 }
 
 void Engine::RequestDestroy(Component* c) {
-  if (!c || c->destroyRequested_) return;
+  if (!c || c->owner_->Going(*c)) return;
   c->destroyRequested_ = true;
   if (Script* s = c->script_) s->StopAllSequences();
   componentDestroyQueue_.push_back({Ref<GameObject>(c->owner_), c});
@@ -501,8 +509,10 @@ void Engine::DestroyComponentNow(Component* c) {
     LeaveStartList(*s);
   }
   auto& list = obj.components_;
+  const size_t before = list.size();
   list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
              list.end());
+  if (list.size() < before && GameObject::Hooked(*c)) --obj.hookedComponents_;
 }
 
 void Engine::DestroyNow(GameObject* obj) {
@@ -533,6 +543,14 @@ void Engine::DestroyNow(GameObject* obj) {
       o->destroyRequested_ = true;
     }
     for (GameObject* o : tree) {
+      if (o->hookedComponents_ == 0) {
+        // Nothing to call: all its components go at once, none of them read.
+        if (!o->componentsGoing_ && !o->components_.empty()) {
+          o->componentsGoing_ = true;
+          more = true;
+        }
+        continue;
+      }
       // By index: a callback may add a component to its own object.
       for (size_t i = 0; i < o->components_.size(); ++i) {
         Component* c = o->components_[i].get();
@@ -576,9 +594,16 @@ void Engine::DestroyNow(GameObject* obj) {
     // A copy of a kept tree's object: what was added in its life goes now, as
     // everything else does; the copies wait in the graveyard, their handles
     // already empty.
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
-    o->EndLife();
-    for (const auto& c : o->components_) c->EndLife();
+    if (o->addedInLife_)
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
+    if (o->tokenRun_ > 0) {
+      // Its own token and its cloned components' (those destroyed before
+      // have ended already): the plain components are not read at all.
+      o->EndLivesFromHere(o->tokenRun_);
+    } else {
+      o->EndLife();
+      for (const auto& c : o->components_) c->EndLife();
+    }
     o->ended_ = true;
     graveyard_.push_back(o);
     skipHousekeeping_ = true;

@@ -270,6 +270,12 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  if (componentsGoing_) {  // the new one is not going yet: the others keep their mark
+    for (auto& own : components_) own->destroyRequested_ = true;
+    componentsGoing_ = false;
+  }
+  if (Hooked(*c)) ++hookedComponents_;
+  if (cloned_) addedInLife_ = true;
   Component& ref = *c;
   components_.push_back(std::move(c));
   engine_.OnComponentAttached(*this, ref);
