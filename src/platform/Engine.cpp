@@ -119,7 +119,10 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
     GameObject* o = stack.back();
     stack.pop_back();
     out.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      __builtin_prefetch(*it);
+      stack.push_back(*it);
+    }
   }
 }
 
@@ -311,7 +314,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
       tokensSideBySide = tokensSideBySide && at(*k) == at(*c) + (1 + c->components_.size()) * sizeof(bool);
       c->components_.push_back(std::move(k));
     }
-    if (tokensSideBySide) c->tokenRun_ = static_cast<uint32_t>(1 + c->components_.size());
+    if (tokensSideBySide && c->components_.size() < 0xffff) c->tokenRun_ = static_cast<uint16_t>(1 + c->components_.size());
     objects_.emplace(c, std::move(owned));
     ++spareObjects_;
     s.made.push_back(c);
@@ -474,7 +477,10 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     if (o->hookedComponents_ > 0)  // only scripts have sequences
       for (auto& c : o->components_)
         if (Script* s = c->script_) s->StopAllSequences();
-    for (auto* ch : o->children_) stack.push_back(ch);
+    for (auto* ch : o->children_) {
+      __builtin_prefetch(ch);  // a dropped tree is mostly cold: fetch the siblings together
+      stack.push_back(ch);
+    }
   }
   destroyQueue_.push_back(obj);
   if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
@@ -545,7 +551,7 @@ void Engine::DestroyNow(GameObject* obj) {
     for (GameObject* o : tree) {
       if (o->hookedComponents_ == 0) {
         // Nothing to call: all its components go at once, none of them read.
-        if (!o->componentsGoing_ && !o->components_.empty()) {
+        if (!o->componentsGoing_) {
           o->componentsGoing_ = true;
           more = true;
         }

@@ -273,13 +273,10 @@ class GameObject : public Object {
   // Components with lifecycle work: hooks of their own, or scripts.
   static bool Hooked(const Component& c) { return !c.plain_ || c.script_; }
 
-  Engine& engine_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  Transform transform_{*this};
-  GameObject* parent_ = nullptr;
+  // What a walk of the tree and a destroy read come first, to share the
+  // object's first cache lines with its life token: a dropped tree's objects
+  // are read once each, most of them cold.
   std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool born_ = false;  // the engine has taken it into the live scene
@@ -294,10 +291,16 @@ class GameObject : public Object {
   // any of them. Cleared, marking them one by one, if a component is added.
   bool componentsGoing_ = false;
   bool addedInLife_ = false;  // cloned, with a component attached since
-  uint32_t hookedComponents_ = 0;  // how many components are Hooked
   // Cloned: its life token and those of the components it was cloned with
   // lie side by side (this many flags), so one write ends them all. 0: not so.
-  uint32_t tokenRun_ = 0;
+  uint16_t tokenRun_ = 0;
+  uint32_t hookedComponents_ = 0;  // how many components are Hooked
+  std::vector<std::unique_ptr<Component>> components_;
+  GameObject* parent_ = nullptr;
+  Engine& engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Transform transform_{*this};
 };
 
 template <class T>
