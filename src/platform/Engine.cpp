@@ -80,6 +80,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   NoteStructureChange();
+  NoteLinksChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(raw);
@@ -288,6 +289,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
     ~TokenSource() { Object::tokenSource = nullptr; }
   } tokenSource(s.tokens.get());
+  NoteLinksChange();
   for (const size_t end = std::min(n, i + budget); i < end; ++i) {
     const GameObject& o = *p.objects[i];
     auto owned = std::make_unique<GameObject>(*this, o.name_);
@@ -467,21 +469,21 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
   }
   if (obj->destroyRequested_) return;
   NoteStructureChange();
-  Scratch scratch(walkStack_);
-  std::vector<GameObject*>& stack = scratch.v;
-  stack.push_back(obj);
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
+  std::vector<GameObject*> tree = std::move(requestedTree_);  // a nested call finds it empty
+  {
+    Scratch stack(walkStack_);
+    Walk(obj, tree, stack.v);
+  }
+  const uint64_t links = linksVersion_;
+  for (GameObject* o : tree) {
     o->destroyRequested_ = true;
     if (o->hookedComponents_ > 0)  // only scripts have sequences
       for (auto& c : o->components_)
         if (Script* s = c->script_) s->StopAllSequences();
-    for (auto* ch : o->children_) {
-      __builtin_prefetch(ch);  // a dropped tree is mostly cold: fetch the siblings together
-      stack.push_back(ch);
-    }
   }
+  requestedTree_ = std::move(tree);
+  requestedRoot_ = obj;
+  requestedLinks_ = links;
   destroyQueue_.push_back(obj);
   if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
 }
@@ -531,7 +533,11 @@ void Engine::DestroyNow(GameObject* obj) {
   uint64_t walked = 0;
   auto walk = [&] {
     if (walked == structureVersion_ && !tree.empty()) return;
-    Walk(obj, tree, stack.v);
+    if (obj == requestedRoot_ && requestedLinks_ == linksVersion_ && !requestedTree_.empty())
+      tree.swap(requestedTree_);  // walked when it was asked to go, and still so
+    else
+      Walk(obj, tree, stack.v);
+    requestedRoot_ = nullptr;
     walked = structureVersion_;
   };
   // Callbacks first, while the tree is still whole. They may add to it (an
@@ -585,6 +591,7 @@ void Engine::DestroyNow(GameObject* obj) {
   // Unlink and free.
   walk();
   const std::vector<GameObject*>& order = tree;
+  NoteLinksChange();
   auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
   if (!pendingBirth_.empty())

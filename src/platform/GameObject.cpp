@@ -165,6 +165,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   engine_.NoteStructureChange();
+  engine_.NoteLinksChange();
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -243,6 +244,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Vec3 wscale = transform_.lossyScale();
 
   engine_.NoteStructureChange();
+  engine_.NoteLinksChange();
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;
