@@ -533,11 +533,12 @@ void Engine::DestroyNow(GameObject* obj) {
   uint64_t walked = 0;
   auto walk = [&] {
     if (walked == structureVersion_ && !tree.empty()) return;
-    if (obj == requestedRoot_ && requestedLinks_ == linksVersion_ && !requestedTree_.empty())
+    if (obj == requestedRoot_ && requestedLinks_ == linksVersion_ && !requestedTree_.empty()) {
       tree.swap(requestedTree_);  // walked when it was asked to go, and still so
-    else
+      requestedRoot_ = nullptr;
+    } else {
       Walk(obj, tree, stack.v);
-    requestedRoot_ = nullptr;
+    }
     walked = structureVersion_;
   };
   // Callbacks first, while the tree is still whole. They may add to it (an
