@@ -522,10 +522,11 @@ void Engine::DestroyComponentNow(Component* c) {
     LeaveStartList(*s);
   }
   auto& list = obj.components_;
+  const bool hooked = GameObject::Hooked(*c);
   const size_t before = list.size();
   list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
-             list.end());
-  if (list.size() < before && GameObject::Hooked(*c)) --obj.hookedComponents_;
+             list.end());  // frees c
+  if (list.size() < before && hooked) --obj.hookedComponents_;
 }
 
 void Engine::DestroyNow(GameObject* obj) {
