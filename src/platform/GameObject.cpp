@@ -271,6 +271,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
+  if (!ref.plain_ || ref.script_) hooked_ = true;
   components_.push_back(std::move(c));
   engine_.OnComponentAttached(*this, ref);
 }
