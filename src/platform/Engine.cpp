@@ -304,6 +304,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
     c->cloned_ = true;
+    c->hooked_ = o.hooked_;
     // Marked live already (nothing reaches a spare's objects until it is
     // taken), so that the birth of the clone need not touch every object.
     c->born_ = true;
@@ -332,7 +333,10 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   for (GameObject* c : s.made)
     for (const auto& comp : c->components_) {
       comp->RemapReferences(map);
-      if (!comp->plain_ || comp->script_) s.hooked.push_back(comp.get());
+      // Those of hidden objects get nothing at the birth (a callback that
+      // shows one during it calls them itself): left out, the birth need
+      // not touch them.
+      if ((!comp->plain_ || comp->script_) && c->activeInHierarchy_) s.hooked.push_back(comp.get());
     }
   return true;
 }
@@ -417,6 +421,7 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation)
 }
 
 void Engine::Activate(GameObject& obj) {
+  if (!obj.hooked_) return;
   auto comps = obj.components_.size();
   for (size_t i = 0; i < comps && i < obj.components_.size(); ++i) {
     if (!obj.activeInHierarchy_ || obj.destroyRequested_) return;
@@ -425,6 +430,7 @@ void Engine::Activate(GameObject& obj) {
 }
 
 void Engine::Deactivate(GameObject& obj) {
+  if (!obj.hooked_) return;
   for (size_t i = 0; i < obj.components_.size(); ++i) CallDisable(*obj.components_[i]);
 }
 

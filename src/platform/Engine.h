@@ -240,7 +240,8 @@ class Engine {
     std::vector<GameObject*> made;  // in prototype order, those made so far
     std::unique_ptr<Object::TokenBlock> tokens;  // the clone's objects' and components' life tokens
     // Once complete: its components with lifecycle work (hooks of their own,
-    // or scripts), in the order a birth visits them.
+    // or scripts) on objects shown in the tree, in the order a birth visits
+    // them.
     std::vector<Component*> hooked;
     bool wanted = false;            // keep one ready (the template has been instantiated)
   };

@@ -280,6 +280,10 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool born_ = false;  // the engine has taken it into the live scene
+  // It has a component with lifecycle work (a hook of its own, or a script):
+  // switching one without any on or off need not visit its components,
+  // whose callbacks are the empty ones.
+  bool hooked_ = false;
   bool destroyRequested_ = false;
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;

@@ -120,6 +120,18 @@ static_assert(InheritsNoLifecycleHooks<Plain>);
 static_assert(!InheritsNoLifecycleHooks<Hooked>);
 static_assert(!InheritsNoLifecycleHooks<Counted>);
 
+// Shows its object's hidden sibling "Hidden" when it wakes: a branch hidden
+// when the tree was cloned comes alive in the middle of the birth.
+struct ShowsHidden : Counted {
+  ShowsHidden() : Counted("shows") {}
+  std::string TypeName() const override { return "ShowsHidden"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<ShowsHidden>(*this); }
+  void Awake() override {
+    Counted::Awake();
+    if (GameObject* h = gameObject().parent()->FindChild("Hidden")) h->SetActive(true);
+  }
+};
+
 // The same tree built anew or cloned from a kept one: a mix of scripts,
 // hooked and plain components, a hidden branch, parts switched on and off.
 GameObject* BuildMixed() {
@@ -133,6 +145,12 @@ GameObject* BuildMixed() {
   hidden->SetActive(false);
   Objects::Create("Inner", hidden)->AddComponent<Hooked>("inner");
   Objects::Create("B", a)->AddComponent<Counted>("b");
+  return r;
+}
+
+GameObject* BuildMixedShowingItsHiddenBranch() {
+  GameObject* r = BuildMixed();
+  r->FindChild("A")->AddComponent<ShowsHidden>();
   return r;
 }
 
@@ -165,6 +183,15 @@ TEST_F(KeptTree, ACloneHasTheCallbacksOfATreeBuiltAnewInTheSameOrder) {
   EXPECT_EQ(run(cloned), built);
   EXPECT_NE(std::find(built.begin(), built.end(), "a:enable"), built.end());
   EXPECT_NE(std::find(built.begin(), built.end(), "inner:enable"), built.end());
+
+  // Its hidden branch shown by a callback of the birth itself.
+  const Template showingAnew{"Showing", BuildMixedShowingItsHiddenBranch};
+  const Template showingCloned{"Showing", BuildMixedShowingItsHiddenBranch, /*buildOnce=*/true};
+  const std::vector<std::string> shown = run(showingAnew);
+  EXPECT_EQ(run(showingCloned), shown);
+  const auto awake = std::find(shown.begin(), shown.end(), "shows:awake");
+  ASSERT_NE(awake, shown.end());
+  EXPECT_EQ(*std::next(awake), "inner:enable") << "shown as the script wakes";
 }
 
 // Dies with its tree and says what it sees of the tree's plain components
