@@ -99,11 +99,15 @@ double Percentile(std::vector<double> v, double p) {
 
 // The per-frame summary on stderr, and its counters.
 void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state) {
-  std::vector<double> all, spawn, drop;
-  for (const FrameCost& f : frames) {
+  // The frame after a lay builds the new patch's volumes in its physics
+  // step: a spike there is as visible as one in the spawn frame.
+  std::vector<double> all, spawn, drop, afterSpawn;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameCost& f = frames[i];
     all.push_back(f.micros);
     if (f.kind == FrameKind::Spawn) spawn.push_back(f.micros);
     if (f.kind == FrameKind::Drop) drop.push_back(f.micros);
+    if (i > 0 && frames[i - 1].kind == FrameKind::Spawn && f.kind != FrameKind::Spawn) afterSpawn.push_back(f.micros);
   }
   const double median = Percentile(all, 0.5);
   auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
@@ -112,6 +116,9 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   std::fprintf(stderr, "spawn frames: %zu, median %.2f us (%.1fx the median frame), max %.2f us (%.1fx)\n",
                spawn.size(), Percentile(spawn, 0.5), Percentile(spawn, 0.5) / median, most(spawn),
                most(spawn) / median);
+  std::fprintf(stderr, "frames after a spawn: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n",
+               afterSpawn.size(), Percentile(afterSpawn, 0.5), Percentile(afterSpawn, 0.5) / median,
+               most(afterSpawn), most(afterSpawn) / median);
   std::fprintf(stderr, "drop frames: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n", drop.size(),
                Percentile(drop, 0.5), Percentile(drop, 0.5) / median, most(drop), most(drop) / median);
   std::vector<FrameCost> costliest = frames;
@@ -121,7 +128,11 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   std::fprintf(stderr, "costliest frames:");
   for (size_t i = 0; i < shown; ++i) {
     const FrameCost& f = costliest[i];
-    const char* kind = f.kind == FrameKind::Spawn ? "spawn" : f.kind == FrameKind::Drop ? "drop" : "plain";
+    const bool afterLay = f.index > 0 && frames[static_cast<size_t>(f.index) - 1].kind == FrameKind::Spawn;
+    const char* kind = f.kind == FrameKind::Spawn ? "spawn"
+                       : f.kind == FrameKind::Drop ? "drop"
+                       : afterLay                  ? "after-spawn"
+                                                   : "plain";
     std::fprintf(stderr, " #%d %s %.1f us (%.1fx);", f.index + 1, kind, f.micros, f.micros / median);
   }
   std::fprintf(stderr, "\n");
@@ -130,6 +141,8 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   state.counters["spawn_frame_median_us"] = Percentile(spawn, 0.5);
   state.counters["spawn_frame_max_us"] = most(spawn);
   state.counters["spawn_max_x_median"] = most(spawn) / median;
+  state.counters["after_spawn_frame_median_us"] = Percentile(afterSpawn, 0.5);
+  state.counters["after_spawn_frame_max_us"] = most(afterSpawn);
   state.counters["drop_frame_max_us"] = most(drop);
 }
 

@@ -170,7 +170,8 @@ bool Engine::BirthAsCloned(GameObject* root) {
   const bool untouched =
       t.version == structureVersion_ && !root->parent_ && root->activeInHierarchy_ == root->activeSelf_;
   if (untouched) {
-    for (GameObject* o : t.order) o->born_ = true;
+    if (!root->born_)  // taken inside a builder
+      for (GameObject* o : t.order) o->born_ = true;
     for (Component* c : t.hooked) {
       const GameObject& o = *c->owner_;
       if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
@@ -298,6 +299,9 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
     c->cloned_ = true;
+    // Marked live already (nothing reaches a spare's objects until it is
+    // taken), so that the birth of the clone need not touch every object.
+    c->born_ = true;
     c->transform_.CopyStateFrom(o.transform_);
     c->components_.reserve(o.components_.size());
     for (const auto& comp : o.components_) {
@@ -342,19 +346,20 @@ GameObject* Engine::TakeSpare(Prototype& p) {
     freeHooked_.pop_back();
   }
   s.tokens.reset();  // the taken clone's tokens keep their block
-  skipHousekeeping_ = true;
+  housekeepingPause_ = 2;  // this frame and the next, whose physics step builds the new volumes
   s.wanted = true;  // the next instance finds one ready
   roots_.push_back(root);
-  if (buildDepth_ > 0)
-    pendingBirth_.push_back(root);
-  else
-    root->born_ = true;
+  // Taken inside a scene's or a template's builder, it waits for the builder
+  // to end as everything the builder made does, unborn until then.
+  if (buildDepth_ > 1)
+    for (GameObject* o : taken_.back().order) o->born_ = false;
+  if (buildDepth_ > 0) pendingBirth_.push_back(root);
   return root;
 }
 
 void Engine::Housekeep() {
-  if (skipHousekeeping_) {
-    skipHousekeeping_ = false;
+  if (housekeepingPause_ > 0) {
+    --housekeepingPause_;
     return;
   }
   size_t budget = kSpareObjectsPerFrame;
@@ -581,7 +586,7 @@ void Engine::DestroyNow(GameObject* obj) {
     for (const auto& c : o->components_) c->EndLife();
     o->ended_ = true;
     graveyard_.push_back(o);
-    skipHousekeeping_ = true;
+    housekeepingPause_ = std::max(housekeepingPause_, 1);
   }
 }
 

@@ -273,9 +273,10 @@ class Engine {
   bool Live(const GameObject* o) const {  // o may be any address: looked up before it is read
     return objects_.count(const_cast<GameObject*>(o)) > 0 && !o->ended_;
   }
-  // A patch was laid or dropped this frame: its housekeeping slice waits for
-  // the next frame, so the frame that already carries that work gets no more.
-  bool skipHousekeeping_ = false;
+  // Frames whose housekeeping slice waits, so that a frame that already
+  // carries a patch's work gets no more: the frame that drops one, and the
+  // frame that lays one with the next (its physics step builds the volumes).
+  int housekeepingPause_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> pendingBirth_;
   int buildDepth_ = 0;

@@ -105,7 +105,8 @@ struct PhysicsWorld::Impl {
     ShapeKey key;
     ShapeDims dims;
     bool built = false;
-    std::unique_ptr<btConvexShape> shape;
+    btConvexShape* shape = nullptr;  // shared: see ShapeCache
+    ShapeCache::Entry* shapeEntry = nullptr;
     btScalar boundRadius = 0;
     btTransform pose = btTransform::getIdentity();
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
@@ -163,7 +164,12 @@ struct PhysicsWorld::Impl {
   // Trigger volumes, for the kinematic bodies' queries.
   btDbvt triggers;
 
+  ShapeCache shapes;  // before the volumes, which use them
   std::vector<std::unique_ptr<Volume>> volumes;
+  // Records of removed volumes, for the next ones: a patch's volumes leave
+  // and the next patch's come by the dozen.
+  std::vector<std::unique_ptr<Volume>> spareVolumes;
+  static constexpr size_t kSpareVolumesKept = 256;
   std::vector<Body> bodies;
   std::vector<std::unique_ptr<Rigid>> rigids;
   std::vector<Pair> pairs;
@@ -208,6 +214,9 @@ struct PhysicsWorld::Impl {
       dynamics.removeCollisionObject(v.obstacle.get());
       v.obstacle.reset();
     }
+    shapes.Release(v.shapeEntry);
+    v.shapeEntry = nullptr;
+    v.shape = nullptr;
   }
 
   void ErasePairsOfVolume(uint64_t id) {
@@ -256,7 +265,16 @@ struct PhysicsWorld::Impl {
 
     // Ownership follows the parent chain, which changes only with a new
     // parent (or a body coming or going): both start a new epoch.
-    if (regroup) RefreshMembership(v);
+    if (regroup) {
+      const uint64_t body = v.bodyId;
+      const bool rigid = v.rigidOwned;
+      RefreshMembership(v);
+      // Standing where it stood, as it was, owned as it was: placing it again
+      // would give the same pose and box. (A solid one is left to the
+      // dynamics world's own update below, as it always was.)
+      const bool solid = !key.isTrigger && !v.rigidOwned;
+      if (!moved && !rekeyed && !solid && v.bodyId == body && v.rigidOwned == rigid) return;
+    }
     v.seenVersion = version;
     v.key = key;
 
@@ -268,10 +286,12 @@ struct PhysicsWorld::Impl {
         dynamics.removeCollisionObject(v.obstacle.get());
         v.obstacle.reset();
       }
-      v.shape = MakeShape(dims);
+      ShapeCache::Entry* old = v.shapeEntry;
+      v.shapeEntry = shapes.Acquire(dims);
+      shapes.Release(old);
+      v.shape = v.shapeEntry->shape.get();
+      v.boundRadius = v.shapeEntry->boundRadius;
       v.dims = dims;
-      btVector3 c;
-      v.shape->getBoundingSphere(c, v.boundRadius);
       v.built = true;
     }
     Place(v, t);
@@ -295,7 +315,7 @@ struct PhysicsWorld::Impl {
     if (obstacle) {
       if (!v.obstacle) {
         v.obstacle = std::make_unique<btCollisionObject>();
-        v.obstacle->setCollisionShape(v.shape.get());
+        v.obstacle->setCollisionShape(v.shape);
         v.obstacle->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         v.obstacle->setWorldTransform(v.pose);
         dynamics.addCollisionObject(v.obstacle.get(), kGroupObstacle, kGroupDynamic);
@@ -721,7 +741,14 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.physicsHandle) return;
-  auto v = std::make_unique<Impl::Volume>();
+  std::unique_ptr<Impl::Volume> v;
+  if (impl_->spareVolumes.empty()) {
+    v = std::make_unique<Impl::Volume>();
+  } else {
+    v = std::move(impl_->spareVolumes.back());
+    impl_->spareVolumes.pop_back();
+    *v = Impl::Volume{};
+  }
   v->collider = &c;
   v->id = impl_->nextId++;
   v->slot = impl_->volumes.size();
@@ -758,7 +785,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     std::swap(list[slot], list.back());
     list[slot]->slot = slot;
   }
-  list.pop_back();  // frees v
+  if (impl_->spareVolumes.size() < Impl::kSpareVolumesKept) impl_->spareVolumes.push_back(std::move(list.back()));
+  list.pop_back();  // frees v unless kept
 }
 
 void PhysicsWorld::AddBody(KinematicBody& b) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -55,6 +56,37 @@ std::unique_ptr<btConvexShape> MakeShape(const ShapeDims& d) {
       break;
   }
   return std::make_unique<btBoxShape>(ToBt(d.half));
+}
+
+size_t ShapeCache::Hash::operator()(const Bits& b) const {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t w : b) h = (h ^ w) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+ShapeCache::Entry* ShapeCache::Acquire(const ShapeDims& d) {
+  Bits key{};
+  const float words[5] = {d.half.x, d.half.y, d.half.z, d.radius, d.halfHeight};
+  key[0] = static_cast<uint32_t>(d.shape);
+  std::memcpy(&key[1], words, sizeof words);
+  auto [it, made] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  if (made) {
+    e.shape = MakeShape(d);
+    btVector3 centre;
+    e.shape->getBoundingSphere(centre, e.boundRadius);
+  } else if (e.users == 0) {
+    --unused_;
+  }
+  ++e.users;
+  return &e;
+}
+
+void ShapeCache::Release(Entry* e) {
+  if (!e || e->users == 0 || --e->users > 0) return;
+  if (++unused_ <= kKeptUnused) return;
+  std::erase_if(entries_, [](const auto& kv) { return kv.second.users == 0; });
+  unused_ = 0;
 }
 
 namespace {

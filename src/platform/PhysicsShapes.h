@@ -3,7 +3,10 @@
 // components, conversions, and the exact overlap and sweep queries used for
 // trigger reports.
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include <btBulletCollisionCommon.h>
 
@@ -53,6 +56,34 @@ struct ShapeDims {
 };
 
 std::unique_ptr<btConvexShape> MakeShape(const ShapeDims& dims);
+
+// The volumes' shapes, one per size: Bullet reads a shape without changing
+// it, so volumes of the same size share one (a patch's coins and hurdles come
+// in a few sizes, and a volume of a size seen before costs no allocation).
+// A shape nobody uses is kept for the next volume of its size, up to a few
+// dozen of them.
+class ShapeCache {
+ public:
+  struct Entry {
+    std::unique_ptr<btConvexShape> shape;
+    btScalar boundRadius = 0;  // of the shape's bounding sphere
+    size_t users = 0;
+  };
+  // The shape of that size, made if there is none; Release it when done.
+  Entry* Acquire(const ShapeDims& dims);
+  void Release(Entry* e);
+  size_t size() const { return entries_.size(); }
+
+  static constexpr size_t kKeptUnused = 64;
+
+ private:
+  using Bits = std::array<uint32_t, 6>;  // the size, bit for bit
+  struct Hash {
+    size_t operator()(const Bits& b) const;
+  };
+  std::unordered_map<Bits, Entry, Hash> entries_;
+  size_t unused_ = 0;
+};
 
 // True when the two volumes overlap or touch.
 bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,

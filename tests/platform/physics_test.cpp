@@ -206,6 +206,29 @@ TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   EXPECT_EQ(entered.size(), 4u);
 }
 
+// Volumes of one size share one shape: a volume that grows, by its size or
+// its scale, takes the shape of its new size and the others keep theirs, and
+// a volume made on the record of a removed one has its own.
+TEST_F(Physics_, VolumesOfOneSizeShareAShapeYetEachKeepsItsOwnSize) {
+  GameObject* rider = Rider(Vec3(0), VolumeShape::Box, Vec3(1));
+  // Unit gates above the rider's way: only a gate 8 units tall reaches it.
+  GameObject* grown = Trigger("Grown", Vec3(10, 3, 0), Vec3(1));
+  GameObject* removed = Trigger("Removed", Vec3(20, 3, 0), Vec3(1));
+  Trigger("Kept", Vec3(30, 3, 0), Vec3(1));
+  GameObject* scaled = Trigger("Scaled", Vec3(40, 3, 0), Vec3(1));
+  engine.Frame(0.1f);
+  grown->GetComponent<Collider>()->size = Vec3(1, 8, 1);
+  scaled->transform().SetLocalScale(Vec3(1, 8, 1));
+  engine.RequestDestroy(removed, 0);
+  engine.Frame(0.1f);
+  Trigger("New", Vec3(20, 3, 0), Vec3(1, 8, 1));
+  for (int x = 1; x <= 45; ++x) {
+    rider->transform().SetPosition(Vec3(static_cast<float>(x), 0, 0));
+    engine.Frame(0.1f);
+  }
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Grown", "rider:New", "rider:Scaled"}));
+}
+
 TEST_F(Physics_, MirroredAndScaledVolumeSitsWhereItsMatrixPutsIt) {
   // Parent at x=10 mirrored and stretched along x: the child's unit box,
   // centred at local x=1, lands at x=8 and is 2 wide, 1 high, 0.5 deep.
@@ -402,6 +425,11 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
        [](GameObject*, GameObject* h, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
       {"a new parent", 0,  // a new parent: every volume is looked at
        [](GameObject* g, GameObject*, GameObject* o) { g->SetParent(o, false); }},
+      {"its own transform, as another object takes a new parent", 0,
+       [](GameObject* g, GameObject* h, GameObject* o) {
+         o->SetParent(h, true);
+         g->transform().SetPosition(Vec3(0));
+       }},
       {"coming back moved", 1,
        [](GameObject* g, GameObject*, GameObject*) {
          g->SetActive(false);
