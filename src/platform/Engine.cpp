@@ -80,6 +80,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   NoteStructureChange();
+  NoteLinksChange();
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(raw);
@@ -119,7 +120,10 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
     GameObject* o = stack.back();
     stack.pop_back();
     out.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      __builtin_prefetch(*it);
+      stack.push_back(*it);
+    }
   }
 }
 
@@ -286,6 +290,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
     ~TokenSource() { Object::tokenSource = nullptr; }
   } tokenSource(s.tokens.get());
+  NoteLinksChange();
   for (const size_t end = std::min(n, i + budget); i < end; ++i) {
     const GameObject& o = *p.objects[i];
     auto owned = std::make_unique<GameObject>(*this, o.name_);
@@ -299,18 +304,24 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
     c->cloned_ = true;
+    c->hooked_ = o.hooked_;
     // Marked live already (nothing reaches a spare's objects until it is
     // taken), so that the birth of the clone need not touch every object.
     c->born_ = true;
     c->transform_.CopyStateFrom(o.transform_);
     c->components_.reserve(o.components_.size());
+    bool tokensSideBySide = true;
     for (const auto& comp : o.components_) {
       std::unique_ptr<Component> k = comp->Clone();
       k->owner_ = c;
       k->cloned_ = true;
       k->plain_ = comp->plain_;
+      if (GameObject::Hooked(*k)) ++c->hookedComponents_;
+      const auto at = [](const Object& x) { return reinterpret_cast<uintptr_t>(x.lifeToken().get()); };
+      tokensSideBySide = tokensSideBySide && at(*k) == at(*c) + (1 + c->components_.size()) * sizeof(bool);
       c->components_.push_back(std::move(k));
     }
+    if (tokensSideBySide && c->components_.size() < 0xffff) c->tokenRun_ = static_cast<uint16_t>(1 + c->components_.size());
     objects_.emplace(c, std::move(owned));
     ++spareObjects_;
     s.made.push_back(c);
@@ -322,7 +333,10 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   for (GameObject* c : s.made)
     for (const auto& comp : c->components_) {
       comp->RemapReferences(map);
-      if (!comp->plain_ || comp->script_) s.hooked.push_back(comp.get());
+      // Those of hidden objects get nothing at the birth (a callback that
+      // shows one during it calls them itself): left out, the birth need
+      // not touch them.
+      if ((!comp->plain_ || comp->script_) && c->activeInHierarchy_) s.hooked.push_back(comp.get());
     }
   return true;
 }
@@ -407,6 +421,7 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation)
 }
 
 void Engine::Activate(GameObject& obj) {
+  if (!obj.hooked_) return;
   auto comps = obj.components_.size();
   for (size_t i = 0; i < comps && i < obj.components_.size(); ++i) {
     if (!obj.activeInHierarchy_ || obj.destroyRequested_) return;
@@ -415,6 +430,7 @@ void Engine::Activate(GameObject& obj) {
 }
 
 void Engine::Deactivate(GameObject& obj) {
+  if (!obj.hooked_) return;
   for (size_t i = 0; i < obj.components_.size(); ++i) CallDisable(*obj.components_[i]);
 }
 
@@ -432,13 +448,13 @@ void Engine::OnComponentAttached(GameObject& obj, Component& c) {
 }
 
 void Engine::CallAwakeEnable(Component& c) {
-  if (c.destroyRequested_) return;
   GameObject& obj = *c.owner_;
+  if (obj.Going(c)) return;
   if (!c.awoken_) {
     c.awoken_ = true;
     Guard(c, "Awake", [&] { c.Awake(); });
   }
-  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || c.destroyRequested_) return;
+  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || obj.Going(c)) return;
   if (!c.enabledNotified_) {
     c.enabledNotified_ = true;
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
@@ -464,21 +480,27 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
   }
   if (obj->destroyRequested_) return;
   NoteStructureChange();
-  std::vector<GameObject*> stack{obj};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    o->destroyRequested_ = true;
-    for (auto& c : o->components_)
-      if (Script* s = c->script_) s->StopAllSequences();
-    for (auto* ch : o->children_) stack.push_back(ch);
+  std::vector<GameObject*> tree = std::move(requestedTree_);  // a nested call finds it empty
+  {
+    Scratch stack(walkStack_);
+    Walk(obj, tree, stack.v);
   }
+  const uint64_t links = linksVersion_;
+  for (GameObject* o : tree) {
+    o->destroyRequested_ = true;
+    if (o->hookedComponents_ > 0)  // only scripts have sequences
+      for (auto& c : o->components_)
+        if (Script* s = c->script_) s->StopAllSequences();
+  }
+  requestedTree_ = std::move(tree);
+  requestedRoot_ = obj;
+  requestedLinks_ = links;
   destroyQueue_.push_back(obj);
   if (!inFrame_ && callbackDepth_ == 0 && buildDepth_ == 0) ApplyDestroys();
 }
 
 void Engine::RequestDestroy(Component* c) {
-  if (!c || c->destroyRequested_) return;
+  if (!c || c->owner_->Going(*c)) return;
   c->destroyRequested_ = true;
   if (Script* s = c->script_) s->StopAllSequences();
   componentDestroyQueue_.push_back({Ref<GameObject>(c->owner_), c});
@@ -506,8 +528,11 @@ void Engine::DestroyComponentNow(Component* c) {
     LeaveStartList(*s);
   }
   auto& list = obj.components_;
+  const bool hooked = GameObject::Hooked(*c);
+  const size_t before = list.size();
   list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
-             list.end());
+             list.end());  // frees c
+  if (list.size() < before && hooked) --obj.hookedComponents_;
 }
 
 void Engine::DestroyNow(GameObject* obj) {
@@ -520,7 +545,12 @@ void Engine::DestroyNow(GameObject* obj) {
   uint64_t walked = 0;
   auto walk = [&] {
     if (walked == structureVersion_ && !tree.empty()) return;
-    Walk(obj, tree, stack.v);
+    if (obj == requestedRoot_ && requestedLinks_ == linksVersion_ && !requestedTree_.empty()) {
+      tree.swap(requestedTree_);  // walked when it was asked to go, and still so
+      requestedRoot_ = nullptr;
+    } else {
+      Walk(obj, tree, stack.v);
+    }
     walked = structureVersion_;
   };
   // Callbacks first, while the tree is still whole. They may add to it (an
@@ -538,6 +568,14 @@ void Engine::DestroyNow(GameObject* obj) {
       o->destroyRequested_ = true;
     }
     for (GameObject* o : tree) {
+      if (o->hookedComponents_ == 0) {
+        // Nothing to call: all its components go at once, none of them read.
+        if (!o->componentsGoing_) {
+          o->componentsGoing_ = true;
+          more = true;
+        }
+        continue;
+      }
       // By index: a callback may add a component to its own object.
       for (size_t i = 0; i < o->components_.size(); ++i) {
         Component* c = o->components_[i].get();
@@ -566,6 +604,7 @@ void Engine::DestroyNow(GameObject* obj) {
   // Unlink and free.
   walk();
   const std::vector<GameObject*>& order = tree;
+  NoteLinksChange();
   auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
   if (!pendingBirth_.empty())
@@ -581,9 +620,16 @@ void Engine::DestroyNow(GameObject* obj) {
     // A copy of a kept tree's object: what was added in its life goes now, as
     // everything else does; the copies wait in the graveyard, their handles
     // already empty.
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
-    o->EndLife();
-    for (const auto& c : o->components_) c->EndLife();
+    if (o->addedInLife_)
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
+    if (o->tokenRun_ > 0) {
+      // Its own token and its cloned components' (those destroyed before
+      // have ended already): the plain components are not read at all.
+      o->EndLivesFromHere(o->tokenRun_);
+    } else {
+      o->EndLife();
+      for (const auto& c : o->components_) c->EndLife();
+    }
     o->ended_ = true;
     graveyard_.push_back(o);
     housekeepingPause_ = std::max(housekeepingPause_, 1);

@@ -105,6 +105,10 @@ class Engine {
   // again. Placements are not counted.
   uint64_t structureVersion() const { return structureVersion_; }
   void NoteStructureChange() { ++structureVersion_; }
+  // An object's list of children changed (an object created, moved, put in
+  // another place among its siblings, or unlinked): a walk of a tree made
+  // before no longer holds.
+  void NoteLinksChange() { ++linksVersion_; }
   void RequestDestroy(GameObject* obj, float delaySeconds);
   void RequestDestroy(Component* c);
   void MarkSurvive(GameObject* obj);
@@ -211,6 +215,13 @@ class Engine {
   // obj's tree, parents before children, into out (kept between calls: no allocation).
   static void Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack);
   std::vector<GameObject*> walkOrder_, walkStack_;  // scratch of Birth and DestroyNow
+  // The walk of the tree last asked to go, kept for its destroy at the end of
+  // the frame while no list of children has changed since: a dropped tree is
+  // walked once, not twice.
+  std::vector<GameObject*> requestedTree_;
+  const GameObject* requestedRoot_ = nullptr;
+  uint64_t requestedLinks_ = 0;
+  uint64_t linksVersion_ = 0;
   void ApplyDestroys();
   void RunStarts();
   void RunUpdates();
@@ -229,7 +240,8 @@ class Engine {
     std::vector<GameObject*> made;  // in prototype order, those made so far
     std::unique_ptr<Object::TokenBlock> tokens;  // the clone's objects' and components' life tokens
     // Once complete: its components with lifecycle work (hooks of their own,
-    // or scripts), in the order a birth visits them.
+    // or scripts) on objects shown in the tree, in the order a birth visits
+    // them.
     std::vector<Component*> hooked;
     bool wanted = false;            // keep one ready (the template has been instantiated)
   };

@@ -165,6 +165,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   engine_.NoteStructureChange();
+  engine_.NoteLinksChange();
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
@@ -243,6 +244,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Vec3 wscale = transform_.lossyScale();
 
   engine_.NoteStructureChange();
+  engine_.NoteLinksChange();
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;
@@ -270,7 +272,14 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  if (componentsGoing_) {  // the new one is not going yet: the others keep their mark
+    for (auto& own : components_) own->destroyRequested_ = true;
+    componentsGoing_ = false;
+  }
+  if (Hooked(*c)) ++hookedComponents_;
+  if (cloned_) addedInLife_ = true;
   Component& ref = *c;
+  if (!ref.plain_ || ref.script_) hooked_ = true;
   components_.push_back(std::move(c));
   engine_.OnComponentAttached(*this, ref);
 }

@@ -2,6 +2,7 @@
 // Scene objects: name, tag, active flag, ordered children, a transform and
 // components. Objects are owned by the engine; scripts hold Ref handles.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -220,7 +221,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = As<T>(*c)) return c->destroyRequested_ ? nullptr : t;
+      if (auto* t = As<T>(*c)) return Going(*c) ? nullptr : t;
     return nullptr;
   }
   template <class T>
@@ -228,14 +229,14 @@ class GameObject : public Object {
   // Whether c is still one of this object's components, not being destroyed.
   bool HasLiveComponent(const Component& c) const {
     for (auto& own : components_)
-      if (own.get() == &c) return !c.destroyRequested_;
+      if (own.get() == &c) return !Going(c);
     return false;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = As<T>(*c); t && !c->destroyRequested_) out.push_back(t);
+      if (auto* t = As<T>(*c); t && !Going(*c)) out.push_back(t);
     return out;
   }
   // First T in this object or its descendants, depth-first, inactive ones included.
@@ -266,22 +267,44 @@ class GameObject : public Object {
   }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
+  // One of its components is being destroyed: its own mark, or all of this
+  // object's at once (see componentsGoing_).
+  bool Going(const Component& c) const { return componentsGoing_ || c.destroyRequested_; }
+  // Components with lifecycle work: hooks of their own, or scripts.
+  static bool Hooked(const Component& c) { return !c.plain_ || c.script_; }
 
-  Engine& engine_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  Transform transform_{*this};
-  GameObject* parent_ = nullptr;
+  // What a walk of the tree and a destroy read come first, to share the
+  // object's first cache lines with its life token: a dropped tree's objects
+  // are read once each, most of them cold.
   std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool born_ = false;  // the engine has taken it into the live scene
+  // It has a component with lifecycle work (a hook of its own, or a script):
+  // switching one without any on or off need not visit its components,
+  // whose callbacks are the empty ones.
+  bool hooked_ = false;
   bool destroyRequested_ = false;
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
   bool cloned_ = false;  // a copy of an object of a kept tree
   bool ended_ = false;   // destroyed; its memory waits in the engine's graveyard
+  // Set when a destroy passes an object none of whose components has
+  // lifecycle work: they all read as being destroyed from then on, as if each
+  // had been marked (their callbacks are the empty ones), without a look at
+  // any of them. Cleared, marking them one by one, if a component is added.
+  bool componentsGoing_ = false;
+  bool addedInLife_ = false;  // cloned, with a component attached since
+  // Cloned: its life token and those of the components it was cloned with
+  // lie side by side (this many flags), so one write ends them all. 0: not so.
+  uint16_t tokenRun_ = 0;
+  uint32_t hookedComponents_ = 0;  // how many components are Hooked
+  std::vector<std::unique_ptr<Component>> components_;
+  GameObject* parent_ = nullptr;
+  Engine& engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Transform transform_{*this};
 };
 
 template <class T>

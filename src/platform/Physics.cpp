@@ -96,6 +96,8 @@ struct Rigid {
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
+  static constexpr size_t kNotListed = ~size_t{0};  // a volume not in triggerBoxes
+
   struct Volume {
     Collider* collider = nullptr;
     uint64_t id = 0;
@@ -116,7 +118,7 @@ struct PhysicsWorld::Impl {
     bool fresh = true;  // no previous pose yet: the first step does not sweep
     uint64_t bodyId = 0;  // the kinematic body it belongs to, 0 for none
     bool rigidOwned = false;  // carried by a dynamic body
-    btDbvtNode* leaf = nullptr;  // in the trigger tree
+    size_t triggerSlot = kNotListed;  // its place in triggerBoxes
     std::unique_ptr<btCollisionObject> obstacle;  // in the dynamics world
     bool queued = false;  // in `moved`
     // Turned in place since its pose was placed (see TurnsInPlace): its box
@@ -161,8 +163,35 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
-  // Trigger volumes, for the kinematic bodies' queries.
-  btDbvt triggers;
+  // The trigger volumes' boxes, for the kinematic bodies' queries. They are
+  // a few dozen at most: one pass over them answers a query in fewer steps
+  // than a tree would, and a volume that comes, goes or moves costs no
+  // allocation and nothing to rebalance. Which triggers a query finds does
+  // not depend on how they are kept (the finds are sorted by id).
+  struct TriggerBox {
+    btDbvtVolume box;
+    Volume* volume;
+  };
+  std::vector<TriggerBox> triggerBoxes;
+
+  void ListTrigger(Volume& v, const btDbvtVolume& box) {
+    if (v.triggerSlot == kNotListed) {
+      v.triggerSlot = triggerBoxes.size();
+      triggerBoxes.push_back({box, &v});
+    } else {
+      triggerBoxes[v.triggerSlot].box = box;
+    }
+  }
+  void UnlistTrigger(Volume& v) {
+    if (v.triggerSlot == kNotListed) return;
+    const size_t slot = v.triggerSlot;
+    if (slot + 1 != triggerBoxes.size()) {
+      triggerBoxes[slot] = triggerBoxes.back();
+      triggerBoxes[slot].volume->triggerSlot = slot;
+    }
+    triggerBoxes.pop_back();
+    v.triggerSlot = kNotListed;
+  }
 
   ShapeCache shapes;  // before the volumes, which use them
   std::vector<std::unique_ptr<Volume>> volumes;
@@ -206,10 +235,7 @@ struct PhysicsWorld::Impl {
   // -- volumes --
 
   void Unplace(Volume& v) {
-    if (v.leaf) {
-      triggers.remove(v.leaf);
-      v.leaf = nullptr;
-    }
+    UnlistTrigger(v);
     if (v.obstacle) {
       dynamics.removeCollisionObject(v.obstacle.get());
       v.obstacle.reset();
@@ -296,19 +322,12 @@ struct PhysicsWorld::Impl {
     }
     Place(v, t);
 
-    // The trigger tree. A volume turning in place (a spinning coin) keeps its
-    // box: the tree answers the same queries without taking the leaf out and
-    // putting it back.
-    if (key.isTrigger) {
-      btDbvtVolume box = btDbvtVolume::FromMM(v.aabbMin, v.aabbMax);
-      if (!v.leaf)
-        v.leaf = triggers.insert(box, &v);
-      else if (!(v.leaf->volume.Mins() == box.Mins() && v.leaf->volume.Maxs() == box.Maxs()))
-        triggers.update(v.leaf, box);
-    } else if (v.leaf) {
-      triggers.remove(v.leaf);
-      v.leaf = nullptr;
-    }
+    // The trigger list. (A volume turning in place, a spinning coin, keeps
+    // its box, and is not looked at here.)
+    if (key.isTrigger)
+      ListTrigger(v, btDbvtVolume::FromMM(v.aabbMin, v.aabbMax));
+    else
+      UnlistTrigger(v);
 
     // Solid obstacles for dynamic bodies.
     const bool obstacle = !key.isTrigger && !v.rigidOwned;
@@ -403,11 +422,6 @@ struct PhysicsWorld::Impl {
   }
 
   // -- trigger reports --
-
-  struct Collect : btDbvt::ICollide {
-    std::vector<Volume*>* out;
-    void Process(const btDbvtNode* n) override { out->push_back(static_cast<Volume*>(n->data)); }
-  };
 
   // Whether v (a body volume) meets trigger t during this step; toi is the
   // fraction of v's motion at which they first touch.
@@ -507,9 +521,9 @@ struct PhysicsWorld::Impl {
         }
       }
       candidates.clear();
-      Collect collect;
-      collect.out = &candidates;
-      triggers.collideTV(triggers.m_root, btDbvtVolume::FromMM(lo, hi), collect);
+      const btDbvtVolume reach = btDbvtVolume::FromMM(lo, hi);
+      for (const TriggerBox& t : triggerBoxes)
+        if (Intersect(t.box, reach)) candidates.push_back(t.volume);
       std::sort(candidates.begin(), candidates.end(),
                 [](const Volume* a, const Volume* b) { return a->id < b->id; });
 
@@ -867,7 +881,6 @@ void PhysicsWorld::Step(float dt) {
   const bool dynamic = !w.rigids.empty();
   w.StepDynamics(dt, gravity);
   if (dynamic) w.SyncAll();  // dynamic bodies moved their volumes
-  if (w.triggers.m_leaves > 0) w.triggers.optimizeIncremental(1);
   w.Detect();
   w.Dispatch();
   w.stepping = false;

@@ -47,6 +47,12 @@ class Object {
   // Handles to it read as empty from now on, as if it were freed (the engine
   // gives the memory of some destroyed objects back a few frames later).
   void EndLife() { *token_ = false; }
+  // Ends this life and those of the n - 1 tokens that follow its own in its
+  // block, which the caller knows to be its own objects'.
+  void EndLivesFromHere(size_t n) {
+    bool* flag = token_.get();
+    for (size_t i = 0; i < n; ++i) flag[i] = false;
+  }
 
  protected:
   // A copy is another object: it gets a life token of its own.

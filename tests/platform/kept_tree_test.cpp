@@ -120,6 +120,18 @@ static_assert(InheritsNoLifecycleHooks<Plain>);
 static_assert(!InheritsNoLifecycleHooks<Hooked>);
 static_assert(!InheritsNoLifecycleHooks<Counted>);
 
+// Shows its object's hidden sibling "Hidden" when it wakes: a branch hidden
+// when the tree was cloned comes alive in the middle of the birth.
+struct ShowsHidden : Counted {
+  ShowsHidden() : Counted("shows") {}
+  std::string TypeName() const override { return "ShowsHidden"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<ShowsHidden>(*this); }
+  void Awake() override {
+    Counted::Awake();
+    if (GameObject* h = gameObject().parent()->FindChild("Hidden")) h->SetActive(true);
+  }
+};
+
 // The same tree built anew or cloned from a kept one: a mix of scripts,
 // hooked and plain components, a hidden branch, parts switched on and off.
 GameObject* BuildMixed() {
@@ -133,6 +145,12 @@ GameObject* BuildMixed() {
   hidden->SetActive(false);
   Objects::Create("Inner", hidden)->AddComponent<Hooked>("inner");
   Objects::Create("B", a)->AddComponent<Counted>("b");
+  return r;
+}
+
+GameObject* BuildMixedShowingItsHiddenBranch() {
+  GameObject* r = BuildMixed();
+  r->FindChild("A")->AddComponent<ShowsHidden>();
   return r;
 }
 
@@ -165,6 +183,74 @@ TEST_F(KeptTree, ACloneHasTheCallbacksOfATreeBuiltAnewInTheSameOrder) {
   EXPECT_EQ(run(cloned), built);
   EXPECT_NE(std::find(built.begin(), built.end(), "a:enable"), built.end());
   EXPECT_NE(std::find(built.begin(), built.end(), "inner:enable"), built.end());
+
+  // Its hidden branch shown by a callback of the birth itself.
+  const Template showingAnew{"Showing", BuildMixedShowingItsHiddenBranch};
+  const Template showingCloned{"Showing", BuildMixedShowingItsHiddenBranch, /*buildOnce=*/true};
+  const std::vector<std::string> shown = run(showingAnew);
+  EXPECT_EQ(run(showingCloned), shown);
+  const auto awake = std::find(shown.begin(), shown.end(), "shows:awake");
+  ASSERT_NE(awake, shown.end());
+  EXPECT_EQ(*std::next(awake), "inner:enable") << "shown as the script wakes";
+}
+
+// Dies with its tree and says what it sees of the tree's plain components
+// (those the destroy reaches before it read as going, the others not yet),
+// then adds one to a part already passed, which is not going until the
+// destroy comes back for it.
+struct Watcher : Script {
+  static inline std::vector<std::string> seen;
+  static inline Ref<Component> added;
+  std::string TypeName() const override { return "Watcher"; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Watcher>(*this); }
+  void OnDestroy() override {
+    GameObject* tree = gameObject().parent();
+    GameObject* before = tree->FindChild("Before");
+    GameObject* after = tree->FindChild("After");
+    auto say = [](const char* what, bool there) { seen.push_back(std::string(what) + (there ? ":there" : ":going")); };
+    say("before", before->HasComponent<Plain>());
+    say("own", gameObject().HasComponent<Plain>());
+    say("after", after->HasComponent<Plain>());
+    say("after, all", !after->GetComponents<Plain>().empty());
+    auto* late = before->AddComponent<Hooked>("late");
+    added = late;
+    say("added", before->HasLiveComponent(*late));
+    say("before, again", before->HasComponent<Plain>());
+  }
+};
+
+GameObject* BuildWatched() {
+  GameObject* r = Objects::Create("Watched");
+  Objects::Create("Before", r)->AddComponent<Plain>();
+  GameObject* w = Objects::Create("Watch", r);
+  w->AddComponent<Watcher>();
+  w->AddComponent<Plain>();
+  GameObject* after = Objects::Create("After", r);
+  after->AddComponent<Plain>();
+  after->AddComponent<Plain>();
+  return r;
+}
+
+TEST_F(KeptTree, ADyingScriptSeesWhichPlainComponentsOfItsTreeAreGoingAsTheDestroyReachesThem) {
+  for (const bool once : {false, true}) {
+    SCOPED_TRACE(once ? "cloned" : "built anew");
+    const Template t{"Watched", BuildWatched, once};
+    Watcher::seen.clear();
+    Build([&] { Templates::Prepare(t); });
+    GameObject* tree = Objects::Instantiate(t, {0, 0, 0}, QuatIdentity());
+    Frames(1);
+    Ref<Component> plain(tree->FindChild("After")->GetComponent<Plain>());
+    Objects::Destroy(tree);
+    Frames(1);
+    EXPECT_EQ(Watcher::seen, (std::vector<std::string>{"before:going", "own:there", "after:there",
+                                                       "after, all:there", "added:there",
+                                                       "before, again:going"}));
+    EXPECT_FALSE(plain);
+    EXPECT_TRUE(plain.dangling());
+    EXPECT_FALSE(Watcher::added) << "added to a dying object, it goes with it";
+    EXPECT_EQ(engine.liveObjectCount(), 0u);
+    EXPECT_EQ(Counted::log, std::vector<std::string>{}) << "never awoken: no OnDisable, no OnDestroy";
+  }
 }
 
 }  // namespace

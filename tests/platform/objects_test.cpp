@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "EngineFixture.h"
 #include "platform/Log.h"
 
@@ -336,4 +339,47 @@ TEST_F(Objects_, WhatDestroyCallbacksDoToTheDyingTreeGoesWithIt) {
   EXPECT_NE(err.find("cannot start a timed sequence on a script being destroyed"), std::string::npos) << err;
   EXPECT_NE(err.find("\"child\" is being destroyed"), std::string::npos) << err;
   Frames(3);  // nothing of it is touched again
+}
+
+namespace {
+// Runs its action in its first Update.
+struct Once : Script {
+  std::function<void()> act;
+  void Update() override {
+    if (auto a = std::exchange(act, nullptr)) a();
+  }
+};
+}  // namespace
+
+// A tree asked to go goes as it stands at the end of the frame: what later
+// scripts of the same frame add under it goes with it and gets its
+// callbacks, and a part they move out of it first stays.
+TEST_F(Objects_, ATreeAskedToGoGoesAsItStandsWhenTheFrameEnds) {
+  GameObject *tree = nullptr, *other = nullptr;
+  Once *first = nullptr, *second = nullptr;
+  Build([&] {
+    tree = Objects::Create("tree");
+    Objects::Create("stays", Objects::Create("part", tree));
+    other = Objects::Create("other");
+    first = Objects::Create("first")->AddComponent<Once>();
+    second = Objects::Create("second")->AddComponent<Once>();
+  });
+  Frames(1);
+  Ref<GameObject> stays(tree->FindChild("part/stays")), part(tree->FindChild("part"));
+  first->act = [&] {
+    Objects::Destroy(other);  // another tree asked to go before it
+    Objects::Destroy(tree);
+  };
+  second->act = [&] {
+    Add(Objects::Create("late", tree), "late");
+    stays->SetParent(nullptr);
+  };
+  log.clear();
+  Frames(1);
+  // Awake and OnEnable (logged before its name is set), then its way out.
+  EXPECT_EQ(log, (std::vector<std::string>{":awake", ":enable", "late:disable", "late:destroy"}));
+  EXPECT_FALSE(part);
+  EXPECT_TRUE(stays);
+  EXPECT_EQ(stays->parent(), nullptr);
+  EXPECT_EQ(engine.liveObjectCount(), 3u);  // stays, first, second
 }

@@ -208,7 +208,8 @@ TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
 
 // Volumes of one size share one shape: a volume that grows, by its size or
 // its scale, takes the shape of its new size and the others keep theirs, and
-// a volume made on the record of a removed one has its own.
+// a volume made on the record of a removed one has its own. (The last trigger
+// listed takes the removed one's place in the list, and is still met.)
 TEST_F(Physics_, VolumesOfOneSizeShareAShapeYetEachKeepsItsOwnSize) {
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box, Vec3(1));
   // Unit gates above the rider's way: only a gate 8 units tall reaches it.
