@@ -66,7 +66,8 @@ class SceneRenderer {
   void Upload(GpuMesh& g, const std::vector<V>& verts, const std::vector<uint32_t>& idx);
   static void Free(GpuMesh& g);
   GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
-  void Clear(const RenderEnvironment& env, int width, int height);
+  // The depth, and the colour (to the sky's horizon) when `colour`.
+  void Clear(const RenderEnvironment& env, int width, int height, bool colour);
   void BeginMeshes(const DrawList& list);
   void DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
                  RenderStats& stats);

@@ -13,29 +13,31 @@ namespace {
 const char* kUiVs = R"(layout(location = 0) in vec2 aPos;   // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aTint;  // premultiplied
-layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vTint;
-flat out float vMode;
 void main() {
   vUv = aUv;
   vTint = aTint;
-  vMode = aMode;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kUiFs = R"(in vec2 vUv;
+// A program for sprites and one for glyphs rather than one that picks per
+// quad: a software rasteriser runs both sides of a branch, so every UI pixel
+// would sample both textures.
+const char* kSpriteFs = R"(in vec2 vUv;
 in vec4 vTint;
-flat in float vMode;
-uniform sampler2D uSprite;  // premultiplied RGBA
-uniform sampler2D uGlyphs;  // coverage in red
+uniform sampler2D uTex;  // premultiplied RGBA
 out vec4 fragColor;
-void main() {
-  if (vMode > 0.5) fragColor = vTint * texture(uGlyphs, vUv).r;
-  else fragColor = vTint * texture(uSprite, vUv);
-}
+void main() { fragColor = vTint * texture(uTex, vUv); }
+)";
+
+const char* kGlyphFs = R"(in vec2 vUv;
+in vec4 vTint;
+uniform sampler2D uTex;  // coverage in red
+out vec4 fragColor;
+void main() { fragColor = vTint * texture(uTex, vUv).r; }
 )";
 
 // Caps of DejaVu Sans stand 0.73 em high: centring them centres a label.
@@ -203,15 +205,19 @@ UiRenderer::~UiRenderer() {
   if (fontTex_) glDeleteTextures(1, &fontTex_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
+  for (const Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
 }
 
 bool UiRenderer::Init(std::string* error) {
-  program_ = gl::BuildProgram(kUiVs, kUiFs, error);
-  if (!program_) return false;
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uSprite_ = glGetUniformLocation(program_, "uSprite");
-  uGlyphs_ = glGetUniformLocation(program_, "uGlyphs");
+  const char* fragments[] = {kSpriteFs, kGlyphFs};
+  for (size_t i = 0; i < programs_.size(); ++i) {
+    Program& p = programs_[i];
+    p.id = gl::BuildProgram(kUiVs, fragments[i], error);
+    if (!p.id) return false;
+    p.screen = glGetUniformLocation(p.id, "uScreen");
+    p.tex = glGetUniformLocation(p.id, "uTex");
+  }
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -222,8 +228,6 @@ bool UiRenderer::Init(std::string* error) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, mode)));
   glBindVertexArray(0);
 
   std::string fontError;
@@ -259,15 +263,20 @@ const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const AssetRegistry& assets, 
   return sprites_.emplace(name, s).first->second;
 }
 
-void UiRenderer::Bind(GLuint tex) {
-  if (tex == batchTex_) return;
+void UiRenderer::Bind(Source source, GLuint tex) {
+  if (source == batchSource_ && tex == batchTex_) return;
   Flush();
+  batchSource_ = source;
   batchTex_ = tex;
 }
 
 void UiRenderer::Flush() {
   if (batch_.empty()) return;
-  glActiveTexture(GL_TEXTURE0);
+  const Program& p = programs_[static_cast<size_t>(batchSource_)];
+  if (p.id != usedProgram_) {
+    glUseProgram(p.id);
+    usedProgram_ = p.id;
+  }
   glBindTexture(GL_TEXTURE_2D, batchTex_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
                GL_STREAM_DRAW);
@@ -276,23 +285,23 @@ void UiRenderer::Flush() {
   batch_.clear();
 }
 
-void UiRenderer::Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode) {
+void UiRenderer::Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint) {
   auto px = [&](Vec2 p) {
     const glm::vec3 c = m * glm::vec3(p, 1);
     return origin_ + fit_ * Vec2(c);
   };
   const Vec2 a = px(lo), b = px(Vec2(hi.x, lo.y)), c = px(hi), d = px(Vec2(lo.x, hi.y));
-  const Vertex va{a.x, a.y, uvLo.x, uvLo.y, tint.x, tint.y, tint.z, tint.w, mode};
-  const Vertex vb{b.x, b.y, uvHi.x, uvLo.y, tint.x, tint.y, tint.z, tint.w, mode};
-  const Vertex vc{c.x, c.y, uvHi.x, uvHi.y, tint.x, tint.y, tint.z, tint.w, mode};
-  const Vertex vd{d.x, d.y, uvLo.x, uvHi.y, tint.x, tint.y, tint.z, tint.w, mode};
+  const Vertex va{a.x, a.y, uvLo.x, uvLo.y, tint.x, tint.y, tint.z, tint.w};
+  const Vertex vb{b.x, b.y, uvHi.x, uvLo.y, tint.x, tint.y, tint.z, tint.w};
+  const Vertex vc{c.x, c.y, uvHi.x, uvHi.y, tint.x, tint.y, tint.z, tint.w};
+  const Vertex vd{d.x, d.y, uvLo.x, uvHi.y, tint.x, tint.y, tint.z, tint.w};
   batch_.insert(batch_.end(), {va, vb, vc, va, vc, vd});
   if (stats_) ++stats_->quads;
 }
 
 void UiRenderer::DrawImage(const AssetRegistry& assets, const UiItem& item) {
   const SpriteTex& s = SpriteFor(assets, *item.sprite);
-  Bind(s.tex);
+  Bind(Source::Sprite, s.tex);
   const glm::mat3& m = item.transform;
   const Vec2 size = item.size, half = size * 0.5f;
   if (s.border > 0 && s.borderCanvas > 0) {
@@ -307,10 +316,10 @@ void UiRenderer::DrawImage(const AssetRegistry& assets, const UiItem& item) {
       for (int i = 0; i < 3; ++i) {
         if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
         Quad(m, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(us[i], vs[j]), Vec2(us[i + 1], vs[j + 1]),
-             item.tint, 0);
+             item.tint);
       }
   } else {
-    Quad(m, -half, half, Vec2(0), Vec2(1), item.tint, 0);
+    Quad(m, -half, half, Vec2(0), Vec2(1), item.tint);
   }
 }
 
@@ -324,14 +333,14 @@ void UiRenderer::DrawText(const UiItem& item) {
   if (font_.generation() != gen) quads = LayoutText(font_, *item.text, item.size, fit_ * scale);
   if (font_.dirty()) {
     Flush();
-    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, GL_RED,
                     GL_UNSIGNED_BYTE, font_.pixels().data());
     font_.MarkUploaded();
   }
-  for (const TextQuad& q : quads) Quad(m, q.lo, q.hi, q.uvLo, q.uvHi, item.tint, 1);
+  Bind(Source::Glyphs, fontTex_);
+  for (const TextQuad& q : quads) Quad(m, q.lo, q.hi, q.uvLo, q.uvHi, item.tint);
   if (stats_) ++stats_->textLabels;
 }
 
@@ -346,12 +355,13 @@ void UiRenderer::Render(const DrawList& list, const AssetRegistry& assets, int w
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(uSprite_, 0);
-  glUniform1i(uGlyphs_, 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  for (const Program& p : programs_) {
+    glUseProgram(p.id);
+    glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(p.tex, 0);
+  }
+  usedProgram_ = programs_.back().id;
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   batchTex_ = 0;

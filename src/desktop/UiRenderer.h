@@ -9,6 +9,7 @@
 
 #include "desktop/GlUtil.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ class UiRenderer {
   struct Vertex {
     float x, y, u, v;
     float r, g, b, a;  // premultiplied tint
-    float mode;        // 0: sprite RGBA, 1: glyph coverage
   };
+  // What a batch samples: a sprite's RGBA or the font atlas's coverage.
+  enum class Source { Sprite, Glyphs };
   struct SpriteTex {
     GLuint tex = 0;
     int w = 0, h = 0, border = 0;
@@ -63,16 +65,23 @@ class UiRenderer {
   const SpriteTex& SpriteFor(const AssetRegistry& assets, const std::string& name);
   void DrawImage(const AssetRegistry& assets, const UiItem& item);
   void DrawText(const UiItem& item);
-  void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint, float mode);
-  void Bind(GLuint tex);
+  void Quad(const glm::mat3& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 tint);
+  // Quads from here on sample `tex` as `source`; a change draws the batch so far.
+  void Bind(Source source, GLuint tex);
   void Flush();
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, fontTex_ = 0;
-  GLint uScreen_ = -1, uSprite_ = -1, uGlyphs_ = -1;
+  struct Program {
+    GLuint id = 0;
+    GLint screen = -1, tex = -1;
+  };
+  std::array<Program, 2> programs_{};  // by Source
+  GLuint usedProgram_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, fontTex_ = 0;
   std::map<std::string, SpriteTex, std::less<>> sprites_;
   FontAtlas font_;
   bool fontReady_ = false;
   std::vector<Vertex> batch_;
+  Source batchSource_ = Source::Sprite;
   GLuint batchTex_ = 0;
   float fit_ = 1;  // pixels per canvas unit
   Vec2 origin_{0};

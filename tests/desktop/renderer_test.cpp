@@ -285,6 +285,45 @@ TEST_F(Renderer, UiImagesAndTextDrawOnTheFittedCanvas) {
   EXPECT_GE(window_->uiStats().textLabels, 1);
 }
 
+// Sprites and glyphs take turns in one pass: each keeps its own texture, so
+// a label shows its letters' ink, not the solid quads they are set in, and
+// an image after a label shows its own picture.
+TEST_F(Renderer, UiImagesAndTextTakingTurnsEachSampleTheirOwnTexture) {
+  GameObject* canvas = Objects::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  auto image = [&](const char* name, Vec3 pos, Vec2 size, Vec4 color) {
+    GameObject* o = Objects::Create(name, canvas);
+    o->transform().SetLocalPosition(pos);
+    o->AddComponent<UIRect>()->size = size;
+    o->AddComponent<Image>()->color = color;
+  };
+  image("Backdrop", Vec3(0), Vec2(1080, 1920), Vec4(0, 0, 0, 1));
+  GameObject* label = Objects::Create("Label", canvas);
+  label->transform().SetLocalPosition(Vec3(0, 500, 0));
+  label->AddComponent<UIRect>()->size = Vec2(1000, 400);
+  auto* t = label->AddComponent<Text>();
+  t->text = "WW";
+  t->fontSize = 360;
+  t->color = Vec4(1, 0, 1, 1);
+  image("After", Vec3(0, -600, 0), Vec2(600, 300), Vec4(0, 1, 0, 1));
+  Draw();
+  int ink = 0, left = kW, right = -1, top = kH, bottom = -1;
+  for (int y = 0; y < kH / 2; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (Near(At(x, y), Vec3(255, 0, 255), 100)) {
+        ++ink;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(ink, 60);
+  // A W leaves much of its box empty; a glyph quad drawn solid fills it.
+  EXPECT_LT(ink, (right - left + 1) * (bottom - top + 1) * 3 / 4);
+  const float fit = std::min(kW / 1080.0f, kH / 1920.0f);
+  EXPECT_TRUE(Near(At(kW / 2, static_cast<int>(kH / 2 + 600 * fit)), Vec3(0, 255, 0)));
+}
+
 // The window here is a little wider than 9:16: a stretched backdrop reaches
 // into the margins beside the fitted canvas, and a square held to the top
 // right corner sits in the window's corner, not the canvas's.
