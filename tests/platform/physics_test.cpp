@@ -230,6 +230,40 @@ TEST_F(Physics_, VolumesOfOneSizeShareAShapeYetEachKeepsItsOwnSize) {
   EXPECT_EQ(entered, (std::vector<std::string>{"rider:Grown", "rider:New", "rider:Scaled"}));
 }
 
+// A clone of a kept tree is born without a look at its hidden branches; a
+// hurdle of one shown after the birth, and one shown inside the birth by the
+// patch's own start-up, still enter the physics world and are met.
+TEST_F(Physics_, AClonesHiddenVolumesEnterTheWorldWhenShown) {
+  struct ShowsFirst : Script {
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<ShowsFirst>(*this); }
+    void Start() override { gameObject().FindChild("First")->SetActive(true); }
+  };
+  const Template patch{"Patch",
+                       [this] {
+                         GameObject* r = Objects::Create("Patch");
+                         r->AddComponent<ShowsFirst>();
+                         for (const char* name : {"First", "Second"}) {
+                           GameObject* h = Objects::Create(name, r);
+                           h->transform().SetLocalPosition(Vec3(name[0] == 'F' ? 5.0f : 10.0f, 0, 0));
+                           AddVolume(h, VolumeShape::Box, Vec3(1), true);
+                           Objects::Create("Mesh", h);  // a part with nothing to switch on
+                           h->SetActive(false);
+                         }
+                         return r;
+                       },
+                       /*buildOnce=*/true};
+  GameObject* rider = Rider(Vec3(0), VolumeShape::Box, Vec3(1));
+  Build([&] { Templates::Prepare(patch); });
+  GameObject* laid = Objects::Instantiate(patch, Vec3(0), QuatIdentity());
+  engine.Frame(0.1f);
+  laid->FindChild("Second")->SetActive(true);
+  for (int x = 1; x <= 12; ++x) {
+    rider->transform().SetPosition(Vec3(static_cast<float>(x), 0, 0));
+    engine.Frame(0.1f);
+  }
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:First", "rider:Second"}));
+}
+
 TEST_F(Physics_, MirroredAndScaledVolumeSitsWhereItsMatrixPutsIt) {
   // Parent at x=10 mirrored and stretched along x: the child's unit box,
   // centred at local x=1, lands at x=8 and is 2 wide, 1 high, 0.5 deep.
