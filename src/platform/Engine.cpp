@@ -304,7 +304,6 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
     c->cloned_ = true;
-    c->hooked_ = o.hooked_;
     // Marked live already (nothing reaches a spare's objects until it is
     // taken), so that the birth of the clone need not touch every object.
     c->born_ = true;
@@ -421,7 +420,7 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation)
 }
 
 void Engine::Activate(GameObject& obj) {
-  if (!obj.hooked_) return;
+  if (obj.hookedComponents_ == 0) return;  // its components' callbacks are the empty ones
   auto comps = obj.components_.size();
   for (size_t i = 0; i < comps && i < obj.components_.size(); ++i) {
     if (!obj.activeInHierarchy_ || obj.destroyRequested_) return;
@@ -430,7 +429,7 @@ void Engine::Activate(GameObject& obj) {
 }
 
 void Engine::Deactivate(GameObject& obj) {
-  if (!obj.hooked_) return;
+  if (obj.hookedComponents_ == 0) return;
   for (size_t i = 0; i < obj.components_.size(); ++i) CallDisable(*obj.components_[i]);
 }
 

@@ -279,7 +279,6 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   if (Hooked(*c)) ++hookedComponents_;
   if (cloned_) addedInLife_ = true;
   Component& ref = *c;
-  if (!ref.plain_ || ref.script_) hooked_ = true;
   components_.push_back(std::move(c));
   engine_.OnComponentAttached(*this, ref);
 }

@@ -280,10 +280,6 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool born_ = false;  // the engine has taken it into the live scene
-  // It has a component with lifecycle work (a hook of its own, or a script):
-  // switching one without any on or off need not visit its components,
-  // whose callbacks are the empty ones.
-  bool hooked_ = false;
   bool destroyRequested_ = false;
   bool dying_ = false;  // the engine is destroying its tree right now
   bool surviveLoads_ = false;
@@ -298,7 +294,10 @@ class GameObject : public Object {
   // Cloned: its life token and those of the components it was cloned with
   // lie side by side (this many flags), so one write ends them all. 0: not so.
   uint16_t tokenRun_ = 0;
-  uint32_t hookedComponents_ = 0;  // how many components are Hooked
+  // How many of its components are Hooked: switching an object without any
+  // on or off, or destroying it, need not visit its components, whose
+  // callbacks are the empty ones.
+  uint32_t hookedComponents_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   GameObject* parent_ = nullptr;
   Engine& engine_;
