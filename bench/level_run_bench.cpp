@@ -13,7 +13,7 @@
 // the last minute (/proc/self/statm); the CPU time of every frame, from which
 // it reports the median and the costliest frames, and apart from them the
 // frames that laid a new patch ("spawn frames") and the frames that dropped
-// one, each against the median. A healthy run keeps objects, patches
+// one, and the frames right after each, each against the median. A healthy run keeps objects, patches
 // and memory flat after the first minute. Per-minute samples and the run's
 // exact end state go to stderr: an optimisation that keeps the game's
 // behaviour leaves that end line as it was.
@@ -101,13 +101,15 @@ double Percentile(std::vector<double> v, double p) {
 void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state) {
   // The frame after a lay builds the new patch's volumes in its physics
   // step: a spike there is as visible as one in the spawn frame.
-  std::vector<double> all, spawn, drop, afterSpawn;
+  // The frames right after a drop free the dropped patch a slice at a time.
+  std::vector<double> all, spawn, drop, afterSpawn, afterDrop;
   for (size_t i = 0; i < frames.size(); ++i) {
     const FrameCost& f = frames[i];
     all.push_back(f.micros);
     if (f.kind == FrameKind::Spawn) spawn.push_back(f.micros);
     if (f.kind == FrameKind::Drop) drop.push_back(f.micros);
     if (i > 0 && frames[i - 1].kind == FrameKind::Spawn && f.kind != FrameKind::Spawn) afterSpawn.push_back(f.micros);
+    if (i > 0 && frames[i - 1].kind == FrameKind::Drop && f.kind == FrameKind::Plain) afterDrop.push_back(f.micros);
   }
   const double median = Percentile(all, 0.5);
   auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
@@ -121,6 +123,9 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
                most(afterSpawn), most(afterSpawn) / median);
   std::fprintf(stderr, "drop frames: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n", drop.size(),
                Percentile(drop, 0.5), Percentile(drop, 0.5) / median, most(drop), most(drop) / median);
+  std::fprintf(stderr, "frames after a drop: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n",
+               afterDrop.size(), Percentile(afterDrop, 0.5), Percentile(afterDrop, 0.5) / median,
+               most(afterDrop), most(afterDrop) / median);
   std::vector<FrameCost> costliest = frames;
   const size_t shown = std::min<size_t>(8, costliest.size());
   std::partial_sort(costliest.begin(), costliest.begin() + static_cast<long>(shown), costliest.end(),
@@ -128,11 +133,12 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   std::fprintf(stderr, "costliest frames:");
   for (size_t i = 0; i < shown; ++i) {
     const FrameCost& f = costliest[i];
-    const bool afterLay = f.index > 0 && frames[static_cast<size_t>(f.index) - 1].kind == FrameKind::Spawn;
-    const char* kind = f.kind == FrameKind::Spawn ? "spawn"
-                       : f.kind == FrameKind::Drop ? "drop"
-                       : afterLay                  ? "after-spawn"
-                                                   : "plain";
+    const FrameKind before = f.index > 0 ? frames[static_cast<size_t>(f.index) - 1].kind : FrameKind::Plain;
+    const char* kind = f.kind == FrameKind::Spawn  ? "spawn"
+                       : f.kind == FrameKind::Drop  ? "drop"
+                       : before == FrameKind::Spawn ? "after-spawn"
+                       : before == FrameKind::Drop  ? "after-drop"
+                                                    : "plain";
     std::fprintf(stderr, " #%d %s %.1f us (%.1fx);", f.index + 1, kind, f.micros, f.micros / median);
   }
   std::fprintf(stderr, "\n");
