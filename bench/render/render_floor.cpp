@@ -8,47 +8,23 @@
 //   build/release/render_floor [--width W] [--height H] [--frames N] [--runs R]
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include "desktop/DesktopWindow.h"
+#include "BenchWindow.h"
 #include "desktop/BenchReport.h"
 #include "desktop/RenderFloor.h"
 
 using namespace flume;
 
 int main(int argc, char** argv) {
-  AppOptions options;
-  options.mode = RunMode::Offscreen;
-  options.width = kDefaultWindowWidth;
-  options.height = kDefaultWindowHeight;
-  int frames = 600, runs = 1;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    const int value = hasValue ? std::atoi(argv[i + 1]) : 0;
-    if (hasValue && std::strcmp(argv[i], "--width") == 0) options.width = value;
-    else if (hasValue && std::strcmp(argv[i], "--height") == 0) options.height = value;
-    else if (hasValue && std::strcmp(argv[i], "--frames") == 0) frames = value;
-    else if (hasValue && std::strcmp(argv[i], "--runs") == 0) runs = value;
-    else {
-      std::fprintf(stderr, "usage: render_floor [--width W] [--height H] [--frames N] [--runs R]\n");
-      return 2;
-    }
-    ++i;
-  }
-  if (options.width <= 0 || options.height <= 0 || frames <= 0 || runs <= 0) {
-    std::fprintf(stderr, "render_floor: sizes, frames and runs must be positive\n");
+  int width = kDefaultWindowWidth, height = kDefaultWindowHeight, frames = 600, runs = 1;
+  if (!bench::ParsePositiveFlags(argc, argv,
+                                 {{"--width", &width}, {"--height", &height}, {"--frames", &frames}, {"--runs", &runs}},
+                                 "render_floor", "[--width W] [--height H] [--frames N] [--runs R]"))
     return 2;
-  }
   DesktopWindow window;
   int code = 0;
-  std::string message;
-  if (!window.Open(options, &code, &message)) {
-    std::fprintf(stderr, "render_floor: %s\n", message.c_str());
-    return code;
-  }
+  if (!bench::OpenOffscreen(window, width, height, "render_floor", &code)) return code;
   RenderFloor floor;
   if (!floor.Init()) {
     std::fprintf(stderr, "render_floor: the floor's shader does not build\n");

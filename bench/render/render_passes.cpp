@@ -12,14 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "desktop/BenchReport.h"
-#include "desktop/DesktopWindow.h"
 #include "desktop/GlUtil.h"
 
 using namespace flume;
@@ -83,34 +81,13 @@ GLuint Texture(int width, int height, bool mipmaps, GLenum minFilter, GLenum mag
 }  // namespace
 
 int main(int argc, char** argv) {
-  AppOptions options;
-  options.mode = RunMode::Offscreen;
-  options.width = kDefaultWindowWidth;
-  options.height = kDefaultWindowHeight;
-  int frames = 300;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    const int value = hasValue ? std::atoi(argv[i + 1]) : 0;
-    if (hasValue && std::strcmp(argv[i], "--width") == 0) options.width = value;
-    else if (hasValue && std::strcmp(argv[i], "--height") == 0) options.height = value;
-    else if (hasValue && std::strcmp(argv[i], "--frames") == 0) frames = value;
-    else {
-      std::fprintf(stderr, "usage: render_passes [--width W] [--height H] [--frames N]\n");
-      return 2;
-    }
-    ++i;
-  }
-  if (options.width <= 0 || options.height <= 0 || frames <= 0) {
-    std::fprintf(stderr, "render_passes: sizes and frames must be positive\n");
+  int width = kDefaultWindowWidth, height = kDefaultWindowHeight, frames = 300;
+  if (!bench::ParsePositiveFlags(argc, argv, {{"--width", &width}, {"--height", &height}, {"--frames", &frames}},
+                                 "render_passes", "[--width W] [--height H] [--frames N]"))
     return 2;
-  }
   DesktopWindow window;
   int code = 0;
-  std::string message;
-  if (!window.Open(options, &code, &message)) {
-    std::fprintf(stderr, "render_passes: %s\n", message.c_str());
-    return code;
-  }
+  if (!bench::OpenOffscreen(window, width, height, "render_passes", &code)) return code;
   std::string error;
   const GLuint textured = gl::BuildProgram(kQuadVs, kTexturedFs, &error);
   const GLuint plain = textured ? gl::BuildProgram(kQuadVs, kPlainFs, &error) : 0;
