@@ -7,25 +7,36 @@ namespace flume {
 
 namespace {
 
-// The drawing time most frames of the window stay under.
-double High(std::vector<double> v) {
-  const size_t k = (v.size() * 9) / 10;
+// The value `share` of the way up the window's sorted times (0.9: the time
+// most frames stay under, 0.5: the median).
+double Quantile(std::vector<double> v, double share) {
+  const size_t k = std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * share));
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
   return v[k];
 }
+double High(const std::vector<double>& v) { return Quantile(v, 0.9); }
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
 
 // Going up must leave room: the time predicted at the larger scale has to
 // stay this far under the budget.
 constexpr double kGrowMargin = 0.85;
 // A step down is kept when it made frames at least this much faster, and a
-// smaller scale already measured is gone to only when it promises at least
-// the larger gain; between the two nothing moves, so noise cannot bounce it.
+// smaller scale is gone to only when it promises at least the larger gain;
+// between the two nothing moves, so noise cannot bounce it.
 constexpr double kKeepGain = 0.05;
 constexpr double kGoGain = 0.10;
 // When the frames at the current scale have grown or shrunk this much since
-// the costs were learnt (another load, another scene), the costs of the
-// other scales are forgotten and learnt again.
+// the costs were learnt (another load, another scene), the measured costs of
+// the other scales are forgotten and learnt again. The parts' times are not:
+// they are timed anew now and then.
 constexpr double kDrift = 1.4;
+// Part timings kept at a level; their median is what the model reads.
+constexpr size_t kPartSamples = 5;
+
+void Keep(std::vector<double>& samples, double value, size_t most) {
+  if (samples.size() == most) samples.erase(samples.begin());
+  samples.push_back(value);
+}
 
 }  // namespace
 
@@ -47,9 +58,39 @@ RenderScaleController RenderScaleController::AdaptiveFrom(double start) {
   return c;
 }
 
-double RenderScaleController::Measured(size_t level, double high) const {
-  if (cost_[level] < 0) return -1;
-  return high * cost_[level] / cost_[level_];
+double RenderScaleController::Modelled(size_t level) const {
+  if (recent_.empty()) return 1;
+  const double draw = std::max(Median(recent_), 1e-6);
+  const double stretchThere = std::max(0.0, stretchMs_);  // 0 while never timed
+  const double stretch =
+      level_ == 0 ? 0 : std::min(draw, stretches_.empty() ? stretchThere : Median(stretches_));
+  // Never timed: as if the whole frame but the stretch were the 3D view.
+  const double scene = std::min(draw - stretch, scenes_.empty() ? draw : Median(scenes_));
+  const double full = scene / (scale_ * scale_);  // the 3D view at full scale, all of it pixels
+  const double rest = draw - scene - stretch;
+  const double s = ScaleOf(level);
+  return (rest + full * s * s + (level > 0 ? stretchThere : 0)) / draw;
+}
+
+double RenderScaleController::Predicted(size_t level) const {
+  double t = cost_[level] >= 0 && cost_[level_] >= 0 ? cost_[level] / cost_[level_] : Modelled(level);
+  // A larger scale costs at most its pixel count's share more (the frames
+  // measured before a change may have been under another load).
+  if (level < level_) t = std::min(t, std::pow(ScaleOf(level) / scale_, 2));
+  return t;
+}
+
+bool RenderScaleController::CanPay(size_t level) const {
+  if (level == 0) return true;
+  const auto pays = [&](size_t j) { return cost_[j] < cost_[0] * (1 - kKeepGain); };
+  if (cost_[0] >= 0) {
+    if (cost_[level] >= 0) return pays(level);
+    // Below full scale a frame only grows with the scale: when a smaller
+    // scale was measured to buy nothing, no larger one can.
+    for (size_t j = level + 1; j < kLevels; ++j)
+      if (cost_[j] >= 0 && !pays(j)) return false;
+  }
+  return Modelled(level) < Predicted(0) * (1 - kKeepGain);
 }
 
 void RenderScaleController::Forget() {
@@ -64,15 +105,22 @@ void RenderScaleController::Change(size_t to, double high) {
   level_ = to;
   scale_ = ScaleOf(to);
   recent_.clear();
+  scenes_.clear();
+  stretches_.clear();
   sinceChange_ = 0;
   measuring_ = true;
 }
 
-void RenderScaleController::AddFrame(double drawMs) {
+void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (!adaptive_) return;
   if (++sinceChange_ >= kSettledFrames) settled_ = scale_;
+  if (frame.sceneMs >= 0) Keep(scenes_, frame.sceneMs, kPartSamples);
+  if (frame.stretchMs >= 0 && level_ > 0) {
+    Keep(stretches_, frame.stretchMs, kPartSamples);
+    stretchMs_ = Median(stretches_);
+  }
   if (recent_.size() == kWindow) recent_.erase(recent_.begin());
-  recent_.push_back(drawMs);
+  recent_.push_back(frame.drawMs);
   if (recent_.size() < kWindow) return;
   const double high = High(recent_);
 
@@ -82,53 +130,68 @@ void RenderScaleController::AddFrame(double drawMs) {
     measuring_ = false;
     cost_[level_] = cost_[cameFrom_] * high / std::max(leftAt_, 1e-6);
     learntAt_ = high;
+    // A step down that bought too little is taken back at once, unless the
+    // frames still run long (then they may have grown meanwhile, and going
+    // back waits like any step up); its cost stays known, so it is not
+    // tried again while the frames stay alike.
+    if (level_ > cameFrom_ && high > leftAt_ * (1 - kKeepGain) && high <= kBudgetMs) {
+      Change(cameFrom_, high);
+      return;
+    }
   } else if (high > learntAt_ * kDrift || high * kDrift < learntAt_) {
     Forget();
     learntAt_ = high;
   }
-  // Going up waits; going down when frames run long never does.
-  const bool mayGrow = sinceChange_ >= wait_;
 
   if (high > kBudgetMs) {
-    // Down to the smaller scale measured to be fastest, if one is worth it;
-    // past those measured to buy nothing, to the first one not yet tried.
+    // Straight to the largest smaller scale predicted to fit, or failing
+    // that to the fastest, among those that can pay at all. While the
+    // stretch has never been timed the smallest such scale is tried: it is
+    // the one most likely to pay, and it times the stretch for the others.
     size_t target = level_;
-    double best = high * (1 - kGoGain);
-    for (size_t j = level_ + 1; j < kLevels; ++j) {
-      const double t = Measured(j, high);
-      if (t < 0) {
-        if (target == level_) target = j;
-        break;
+    if (stretchMs_ < 0) {
+      for (size_t j = kLevels - 1; j > level_ && target == level_; --j)
+        if (cost_[j] < 0 && CanPay(j)) target = j;
+    }
+    if (target == level_) {
+      size_t fastest = level_;
+      double best = 1 - kGoGain;
+      for (size_t j = level_ + 1; j < kLevels; ++j) {
+        if (!CanPay(j)) continue;
+        const double t = Predicted(j);
+        if (t >= 1 - kGoGain) continue;  // not worth a change
+        if (high * t <= kBudgetMs) {
+          target = j;
+          break;
+        }
+        if (t < best) {
+          best = t;
+          fastest = j;
+        }
       }
-      if (t < best) {
-        best = t;
-        target = j;
-      }
+      if (target == level_) target = fastest;
     }
     if (target != level_) {
       Change(target, high);
       return;
     }
   }
-  if (!mayGrow) return;
-  // A larger scale measured to be no slower (the step down bought nothing).
+  // Going up waits; going down when frames run long never does.
+  if (sinceChange_ < wait_) return;
+  // A larger scale predicted to be no slower (the step down buys nothing now).
   for (size_t j = 0; j < level_; ++j) {
-    const double t = Measured(j, high);
-    if (t >= 0 && t * (1 - kKeepGain) <= high) {
+    if (Predicted(j) * (1 - kKeepGain) <= 1) {
       Change(j, high);
       return;
     }
   }
   if (sinceChange_ >= kHold && high <= kBudgetMs) {
-    // Grow back to the largest scale predicted to fit. Where the cost is not
-    // known, or was measured above it, the pixels bound it: a frame's time
-    // grows at most with the pixel count, which errs high and keeps it from
-    // bouncing between two steps.
+    // Grow back to the largest scale predicted to fit with room to spare.
+    // Unless measured, the whole 3D view is taken to follow the pixel
+    // count, which errs high and keeps it from bouncing.
     for (size_t j = 0; j < level_; ++j) {
-      const double ratio = ScaleOf(j) / scale_;
-      double t = high * ratio * ratio;
-      if (const double m = Measured(j, high); m >= 0) t = std::min(t, m);
-      if (t < kBudgetMs * kGrowMargin) {
+      if (!CanPay(j)) continue;
+      if (high * Predicted(j) < kBudgetMs * kGrowMargin) {
         Change(j, high);
         return;
       }

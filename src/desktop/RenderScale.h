@@ -5,15 +5,16 @@
 // again it grows back.
 //
 // A smaller view is not always a faster one: the stretch to the window is a
-// full-screen pass of its own, and with many rasteriser threads the pixels
-// are cheap while the stretch and the triangles' setup are not. So the
-// controller does not assume what a step buys: it measures it. Every change
-// of scale compares the frames just after it with the frames just before,
-// and keeps what each scale costs against full scale. A step down that bought
-// nothing is taken back and not tried again while the frames stay alike;
-// growing back is predicted from the measured costs, not from the pixels.
-// Steps are coarse and each change is held for a while, so the picture does
-// not flicker between sizes.
+// full-window pass of its own, and on a software rasteriser it can cost as
+// much as the pixels the first steps down save. So the controller works from
+// what it measures. Now and then the window times the 3D view and the stretch
+// on their own; a scale whose best case (every pixel of the 3D view shrinking
+// with the scale, plus the stretch) cannot beat full scale is never tried,
+// and a step down goes straight to the largest scale predicted to fit, not
+// one step at a time. Every change also compares the frames just after it
+// with the frames just before, and that measured cost wins over the model.
+// Changes are held for a while and each step up doubles the wait before the
+// next, so the picture does not pump between sizes.
 
 #include <array>
 #include <cstddef>
@@ -36,36 +37,58 @@ class RenderScaleController {
   // by turns, and the picture must not pump between them. A step down when
   // frames run long never waits.
   static constexpr size_t kLongestWait = 30 * 60;
+  // One frame in this many times its parts (the 3D view, the stretch) alone.
+  static constexpr size_t kPartsEvery = 15;
 
   // A scale held this long counts as the one the frames settled on.
   static constexpr size_t kSettledFrames = 10 * 60;
 
+  // What one frame at scale() took, in milliseconds, each part finished.
+  struct FrameTimes {
+    double drawMs = 0;      // the whole frame
+    double sceneMs = -1;    // the 3D view alone; < 0 when not timed
+    double stretchMs = -1;  // its stretch to the window alone; < 0 when not timed or at full scale
+  };
+
   // fixed in [kMinScale, 1]; 0 for adaptive (starting at full scale).
   explicit RenderScaleController(double fixed = 0);
   // Adaptive, starting at the step nearest `start` (where an earlier run
-  // settled), so that the first seconds need not step down through every
-  // scale again. It grows back from there as it would from any step down.
+  // settled), so that the first seconds need not step down again. It grows
+  // back from there as it would from any step down.
   static RenderScaleController AdaptiveFrom(double start);
 
   double scale() const { return scale_; }
   bool adaptive() const { return adaptive_; }
   // The last scale held for kSettledFrames frames or more; 0 before any was.
   double settled() const { return settled_; }
-  // The drawing time of a frame drawn at scale().
-  void AddFrame(double drawMs);
+  // Whether the next frame should time its parts alone (finishing the 3D
+  // view before the stretch and the stretch before the UI).
+  bool timePartsNext() const { return adaptive_ && sinceChange_ % kPartsEvery == kPartsEvery / 2; }
+  void AddFrame(const FrameTimes& frame);
+  void AddFrame(double drawMs) { AddFrame(FrameTimes{drawMs}); }
 
  private:
   static double ScaleOf(size_t level) { return 1.0 - kStep * static_cast<double>(level); }
-  // The time a frame would take at `level`, from the frames of now at the
-  // current level; < 0 when that level's cost has not been measured.
-  double Measured(size_t level, double high) const;
+  // The best case of the frames' time at `level` as a share of the time at
+  // the current level, from the parts timed here: all of the 3D view
+  // follows the pixel count, the stretch (0 while never timed) is added
+  // below full scale, the rest (the UI) stays.
+  double Modelled(size_t level) const;
+  // The frames' time at `level` against now: measured when both costs are
+  // known, else modelled.
+  double Predicted(size_t level) const;
+  // Whether `level`'s best case beats full scale by a margin worth a
+  // softer picture.
+  bool CanPay(size_t level) const;
   void Change(size_t to, double high);
   void Forget();
 
   bool adaptive_;
   double scale_;
   size_t level_ = 0;
-  std::vector<double> recent_;  // drawing times since the last change, at most kWindow
+  std::vector<double> recent_;     // drawing times since the last change, at most kWindow
+  std::vector<double> scenes_;     // the 3D view's times at this level, the last few
+  std::vector<double> stretches_;  // the stretch's times at this level, the last few
   size_t sinceChange_ = 0;
   // What a frame costs at each level against the level it started at (< 0: unknown), and
   // the frames' time at the current level when that was last learnt.
@@ -76,6 +99,8 @@ class RenderScaleController {
   bool measuring_ = false;    // the first window after a change is still to come
   size_t wait_ = kWindow;     // frames from a change to the next step up
   double settled_ = 0;
+  // The stretch's time when it was last timed (< 0: never).
+  double stretchMs_ = -1;
 };
 
 }  // namespace flume
