@@ -27,8 +27,8 @@ constexpr double kKeepGain = 0.05;
 constexpr double kGoGain = 0.10;
 // When the frames at the current scale have grown or shrunk this much since
 // the costs were learnt (another load, another scene), the measured costs of
-// the other scales are forgotten and learnt again. The parts' times are not:
-// they are timed anew now and then.
+// the other scales are forgotten and learnt again. The parts' shares of a
+// frame are not: they hold across loads and are timed anew now and then.
 constexpr double kDrift = 1.4;
 // Part timings kept at a level; their median is what the model reads.
 constexpr size_t kPartSamples = 5;
@@ -58,22 +58,32 @@ RenderScaleController RenderScaleController::AdaptiveFrom(double start) {
   return c;
 }
 
-double RenderScaleController::Modelled(size_t level) const {
-  if (recent_.empty()) return 1;
-  const double draw = std::max(Median(recent_), 1e-6);
-  const double stretchThere = std::max(0.0, stretchMs_);  // 0 while never timed
-  const double stretch =
-      level_ == 0 ? 0 : std::min(draw, stretches_.empty() ? stretchThere : Median(stretches_));
-  // Never timed: as if the whole frame but the stretch were the 3D view.
-  const double scene = std::min(draw - stretch, scenes_.empty() ? draw : Median(scenes_));
-  const double full = scene / (scale_ * scale_);  // the 3D view at full scale, all of it pixels
-  const double rest = draw - scene - stretch;
+double RenderScaleController::PixelShare() const {
+  // At best all of the 3D view follows the pixel count; once a smaller
+  // scale has been measured against full scale, what it bought says how much does.
+  const double view = fullScenes_.empty() ? 1.0 : Median(fullScenes_);
+  return pixelShare_ >= 0 ? std::min(pixelShare_, view) : view;
+}
+
+double RenderScaleController::StretchShare() const {
+  if (stretchShares_.empty()) return 0;
+  // Timed as a share of a frame at `stretchLevel_`; what is wanted is its
+  // share of a frame at full scale.
+  const double b = std::min(Median(stretchShares_), 0.95);
+  if (cost_[stretchLevel_] >= 0 && cost_[0] >= 0) return b * cost_[stretchLevel_] / cost_[0];
+  const double s = ScaleOf(stretchLevel_);
+  // r = 1 - p (1 - s^2) + b r, solved for r.
+  return b * (1 - PixelShare() * (1 - s * s)) / (1 - b);
+}
+
+double RenderScaleController::Ratio(size_t level) const {
+  if (cost_[level] >= 0 && cost_[0] >= 0) return cost_[level] / cost_[0];
   const double s = ScaleOf(level);
-  return (rest + full * s * s + (level > 0 ? stretchThere : 0)) / draw;
+  return 1 - PixelShare() * (1 - s * s) + (level > 0 ? StretchShare() : 0);
 }
 
 double RenderScaleController::Predicted(size_t level) const {
-  double t = cost_[level] >= 0 && cost_[level_] >= 0 ? cost_[level] / cost_[level_] : Modelled(level);
+  double t = cost_[level] >= 0 && cost_[level_] >= 0 ? cost_[level] / cost_[level_] : Ratio(level) / Ratio(level_);
   // A larger scale costs at most its pixel count's share more (the frames
   // measured before a change may have been under another load).
   if (level < level_) t = std::min(t, std::pow(ScaleOf(level) / scale_, 2));
@@ -90,12 +100,21 @@ bool RenderScaleController::CanPay(size_t level) const {
     for (size_t j = level + 1; j < kLevels; ++j)
       if (cost_[j] >= 0 && !pays(j)) return false;
   }
-  return Modelled(level) < Predicted(0) * (1 - kKeepGain);
+  return Ratio(level) < 1 - kKeepGain;
 }
 
 void RenderScaleController::Forget() {
   for (size_t j = 0; j < kLevels; ++j)
     if (j != level_) cost_[j] = -1;
+}
+
+void RenderScaleController::LearnPixelShare() {
+  // What a measured smaller scale bought against full scale, less what its
+  // stretch cost, is what its fewer pixels saved.
+  if (stretchLevel_ == 0 || stretchShares_.empty() || cost_[stretchLevel_] < 0 || cost_[0] < 0) return;
+  const double s = ScaleOf(stretchLevel_);
+  const double r = cost_[stretchLevel_] / cost_[0];
+  pixelShare_ = std::clamp((1 + StretchShare() - r) / (1 - s * s), 0.0, 1.0);
 }
 
 void RenderScaleController::Change(size_t to, double high) {
@@ -105,8 +124,6 @@ void RenderScaleController::Change(size_t to, double high) {
   level_ = to;
   scale_ = ScaleOf(to);
   recent_.clear();
-  scenes_.clear();
-  stretches_.clear();
   sinceChange_ = 0;
   measuring_ = true;
 }
@@ -114,10 +131,13 @@ void RenderScaleController::Change(size_t to, double high) {
 void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (!adaptive_) return;
   if (++sinceChange_ >= kSettledFrames) settled_ = scale_;
-  if (frame.sceneMs >= 0) Keep(scenes_, frame.sceneMs, kPartSamples);
-  if (frame.stretchMs >= 0 && level_ > 0) {
-    Keep(stretches_, frame.stretchMs, kPartSamples);
-    stretchMs_ = Median(stretches_);
+  if (frame.drawMs > 0) {
+    if (frame.sceneMs >= 0 && level_ == 0) Keep(fullScenes_, std::min(1.0, frame.sceneMs / frame.drawMs), kPartSamples);
+    if (frame.stretchMs >= 0 && level_ > 0) {
+      if (stretchLevel_ != level_) stretchShares_.clear();
+      stretchLevel_ = level_;
+      Keep(stretchShares_, std::min(1.0, frame.stretchMs / frame.drawMs), kPartSamples);
+    }
   }
   if (recent_.size() == kWindow) recent_.erase(recent_.begin());
   recent_.push_back(frame.drawMs);
@@ -130,6 +150,7 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
     measuring_ = false;
     cost_[level_] = cost_[cameFrom_] * high / std::max(leftAt_, 1e-6);
     learntAt_ = high;
+    LearnPixelShare();
     // A step down that bought too little is taken back at once, unless the
     // frames still run long (then they may have grown meanwhile, and going
     // back waits like any step up); its cost stays known, so it is not
@@ -149,7 +170,7 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
     // stretch has never been timed the smallest such scale is tried: it is
     // the one most likely to pay, and it times the stretch for the others.
     size_t target = level_;
-    if (stretchMs_ < 0) {
+    if (stretchShares_.empty()) {
       for (size_t j = kLevels - 1; j > level_ && target == level_; --j)
         if (cost_[j] < 0 && CanPay(j)) target = j;
     }
@@ -187,8 +208,6 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   }
   if (sinceChange_ >= kHold && high <= kBudgetMs) {
     // Grow back to the largest scale predicted to fit with room to spare.
-    // Unless measured, the whole 3D view is taken to follow the pixel
-    // count, which errs high and keeps it from bouncing.
     for (size_t j = 0; j < level_; ++j) {
       if (!CanPay(j)) continue;
       if (high * Predicted(j) < kBudgetMs * kGrowMargin) {

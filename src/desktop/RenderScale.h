@@ -69,17 +69,20 @@ class RenderScaleController {
 
  private:
   static double ScaleOf(size_t level) { return 1.0 - kStep * static_cast<double>(level); }
-  // The best case of the frames' time at `level` as a share of the time at
-  // the current level, from the parts timed here: all of the 3D view
-  // follows the pixel count, the stretch (0 while never timed) is added
-  // below full scale, the rest (the UI) stays.
-  double Modelled(size_t level) const;
-  // The frames' time at `level` against now: measured when both costs are
-  // known, else modelled.
+  // The frames' time at `level` against full scale: measured when both are,
+  // else modelled: the share of a full-scale frame that follows the pixel
+  // count shrinks with the scale's share of the pixels, and below full scale
+  // the stretch is added.
+  double Ratio(size_t level) const;
+  double PixelShare() const;
+  double StretchShare() const;  // 0 while the stretch was never timed
+  // The frames' time at `level` against now.
   double Predicted(size_t level) const;
-  // Whether `level`'s best case beats full scale by a margin worth a
-  // softer picture.
+  // Whether `level` beats full scale by a margin worth a softer picture:
+  // measured, or else modelled (at best, before any smaller scale was
+  // measured: all of the 3D view following the pixel count).
   bool CanPay(size_t level) const;
+  void LearnPixelShare();
   void Change(size_t to, double high);
   void Forget();
 
@@ -87,8 +90,11 @@ class RenderScaleController {
   double scale_;
   size_t level_ = 0;
   std::vector<double> recent_;     // drawing times since the last change, at most kWindow
-  std::vector<double> scenes_;     // the 3D view's times at this level, the last few
-  std::vector<double> stretches_;  // the stretch's times at this level, the last few
+  // The 3D view's share of a frame at full scale, and the stretch's share of
+  // a frame at `stretchLevel_`: the last few times each was timed.
+  std::vector<double> fullScenes_;
+  std::vector<double> stretchShares_;
+  size_t stretchLevel_ = 0;
   size_t sinceChange_ = 0;
   // What a frame costs at each level against the level it started at (< 0: unknown), and
   // the frames' time at the current level when that was last learnt.
@@ -99,8 +105,9 @@ class RenderScaleController {
   bool measuring_ = false;    // the first window after a change is still to come
   size_t wait_ = kWindow;     // frames from a change to the next step up
   double settled_ = 0;
-  // The stretch's time when it was last timed (< 0: never).
-  double stretchMs_ = -1;
+  // The share of a full-scale frame that follows the pixel count, learnt
+  // from a measured smaller scale (< 0: not yet).
+  double pixelShare_ = -1;
 };
 
 }  // namespace flume
