@@ -7,16 +7,20 @@
 // A smaller view is not always a faster one: the stretch to the window is a
 // full-window pass of its own, and on a software rasteriser it can cost as
 // much as the pixels the first steps down save. So the controller works from
-// what it measures. Now and then the window times the 3D view and the stretch
-// on their own; a scale whose best case (every pixel of the 3D view shrinking
-// with the scale, plus the stretch) cannot beat full scale is never tried,
-// and a step down goes straight to the largest scale predicted to fit, not
-// one step at a time. Every change also compares the frames just after it
-// with the frames just before, and that measured cost wins over the model.
-// Changes are held for a while and each step up doubles the wait before the
-// next, so the picture does not pump between sizes.
+// what it measures inside the frames, not from the frames before and after a
+// change (what is on screen changes the frames more than a step does, and a
+// step down comes just when the frames grow). Every few frames the window
+// times the 3D view and the stretch on their own. The stretch's time is
+// taken as it is; how much of the 3D view follows its pixel count is learnt
+// from the 3D view's time just before and just after each change, and until
+// then taken to be all of it (the best case for a smaller scale). Both are
+// kept against the UI's time, a full-window pass whatever the scene and the
+// scale, so that they follow a change of the machine's load. A scale
+// whose saving on pixels does not beat the stretch is never gone to, and a
+// step down goes straight to the largest scale predicted to fit. Changes are
+// held for a while and each step up doubles the wait before the next, so the
+// picture does not pump between sizes.
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -38,7 +42,7 @@ class RenderScaleController {
   // frames run long never waits.
   static constexpr size_t kLongestWait = 30 * 60;
   // One frame in this many times its parts (the 3D view, the stretch) alone.
-  static constexpr size_t kPartsEvery = 15;
+  static constexpr size_t kPartsEvery = 4;
 
   // A scale held this long counts as the one the frames settled on.
   static constexpr size_t kSettledFrames = 10 * 60;
@@ -62,52 +66,42 @@ class RenderScaleController {
   // The last scale held for kSettledFrames frames or more; 0 before any was.
   double settled() const { return settled_; }
   // Whether the next frame should time its parts alone (finishing the 3D
-  // view before the stretch and the stretch before the UI).
-  bool timePartsNext() const { return adaptive_ && sinceChange_ % kPartsEvery == kPartsEvery / 2; }
+  // view before the stretch and the stretch before the UI). Not the first
+  // frame after a change, which may make the smaller target.
+  bool timePartsNext() const { return adaptive_ && sinceChange_ % kPartsEvery == 1; }
   void AddFrame(const FrameTimes& frame);
   void AddFrame(double drawMs) { AddFrame(FrameTimes{drawMs}); }
 
  private:
   static double ScaleOf(size_t level) { return 1.0 - kStep * static_cast<double>(level); }
-  // The frames' time at `level` against full scale: measured when both are,
-  // else modelled: the share of a full-scale frame that follows the pixel
-  // count shrinks with the scale's share of the pixels, and below full scale
-  // the stretch is added.
-  double Ratio(size_t level) const;
-  double PixelShare() const;
-  double StretchShare() const;  // 0 while the stretch was never timed
-  // The frames' time at `level` against now.
-  double Predicted(size_t level) const;
-  // Whether `level` beats full scale by a margin worth a softer picture:
-  // measured, or else modelled (at best, before any smaller scale was
-  // measured: all of the 3D view following the pixel count).
-  bool CanPay(size_t level) const;
-  void LearnPixelShare();
-  void Change(size_t to, double high);
-  void Forget();
+  // The UI's time now, the measure of the machine's load; the milliseconds
+  // of a frame at full scale that follow the pixel count, and the stretch's
+  // (0 while it was never timed).
+  double Load() const;
+  double PixelMs() const;
+  double StretchMs() const;
+  // The frames' time at `level` against the time now (`drawMs`).
+  double Predicted(size_t level, double drawMs) const;
+  // Whether `level` saves more on pixels than its stretch costs, by a margin
+  // worth a softer picture.
+  bool CanPay(size_t level, double drawMs) const;
+  void Change(size_t to);
 
   bool adaptive_;
   double scale_;
   size_t level_ = 0;
   std::vector<double> recent_;     // drawing times since the last change, at most kWindow
-  // The 3D view's share of a frame at full scale, and the stretch's share of
-  // a frame at `stretchLevel_`: the last few times each was timed.
-  std::vector<double> fullScenes_;
-  std::vector<double> stretchShares_;
-  size_t stretchLevel_ = 0;
+  std::vector<double> scenes_;     // the 3D view's times at this level, the last few
+  std::vector<double> rests_;      // the UI's times (the rest of a frame), the last few
+  // The stretch's times and the estimates of PixelMs (one from each
+  // change) as shares of Load() then, the last few.
+  std::vector<double> stretchPerLoad_;
+  std::vector<double> pixelPerLoad_;
+  double leftScene_ = -1;          // the 3D view's time just before the last change (< 0: not timed)
+  double leftScale_ = 1;
   size_t sinceChange_ = 0;
-  // What a frame costs at each level against the level it started at (< 0: unknown), and
-  // the frames' time at the current level when that was last learnt.
-  std::array<double, kLevels> cost_{};
-  double learntAt_ = 0;
-  double leftAt_ = 0;         // the time at the level left by the last change
-  size_t cameFrom_ = 0;
-  bool measuring_ = false;    // the first window after a change is still to come
-  size_t wait_ = kWindow;     // frames from a change to the next step up
+  size_t wait_ = kWindow;  // frames from a change to the next step up
   double settled_ = 0;
-  // The share of a full-scale frame that follows the pixel count, learnt
-  // from a measured smaller scale (< 0: not yet).
-  double pixelShare_ = -1;
 };
 
 }  // namespace flume

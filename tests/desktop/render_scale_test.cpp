@@ -254,9 +254,15 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
       const double x = static_cast<double>(i);
       const double swing = 1 + k.swing * std::sin(x / k.periodFrames * 6.283);
       const auto noise = [&](double seed) { return 1 + k.noise * std::sin(x * seed) * std::cos(x * 78.233); };
-      C::FrameTimes t = Times(c, k.m, swing * noise(12.9898));
-      if (t.sceneMs >= 0) t.sceneMs *= noise(4.1414) / noise(12.9898);
-      if (t.stretchMs >= 0) t.stretchMs *= noise(7.3737) / noise(12.9898);
+      // Each part has noise of its own; the frame is their sum.
+      const double s = c.scale();
+      const double scene = swing * noise(12.9898) * k.m.Scene(s);
+      const double stretch = s < 1 ? swing * noise(7.3737) * k.m.stretch : 0;
+      C::FrameTimes t{swing * noise(4.1414) * k.m.ui + scene + stretch};
+      if (c.timePartsNext()) {
+        t.sceneMs = scene;
+        if (s < 1) t.stretchMs = stretch;
+      }
       c.AddFrame(t);
       scales.push_back(c.scale());
     }
