@@ -29,10 +29,12 @@ constexpr double kGrowMargin = 0.85;
 // gain against now; between the two nothing moves, so noise cannot bounce it.
 constexpr double kKeepGain = 0.05;
 constexpr double kGoGain = 0.10;
-// Part timings kept: the 3D view's at a level (the ones just before a
-// change say what the frames were then), the UI's and the stretch's, and
-// the estimates of the pixels' share.
-constexpr size_t kPartSamples = 3;
+// Part timings kept: the 3D view's at a level (their median just before a
+// change says what the frames were then, a spike that set the change off
+// left out; the first few after it what they are now), the UI's and the
+// stretch's, and the estimates of the pixels' share.
+constexpr size_t kSceneSamples = 8;
+constexpr size_t kAfterSamples = 4;
 constexpr size_t kRestSamples = 8;
 constexpr size_t kEstimates = 5;
 
@@ -103,12 +105,12 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (++sinceChange_ >= kSettledFrames) settled_ = scale_;
   if (frame.sceneMs >= 0) {
     const double stretch = level_ > 0 ? std::max(0.0, frame.stretchMs) : 0;
-    Keep(scenes_, frame.sceneMs, kPartSamples);
+    Keep(scenes_, frame.sceneMs, kSceneSamples);
     Keep(rests_, std::max(0.0, frame.drawMs - frame.sceneMs - stretch), kRestSamples);
     if (frame.stretchMs >= 0 && level_ > 0) Keep(stretchPerLoad_, frame.stretchMs / Load(), kRestSamples);
     // The 3D view just before the change against just after it: what the
     // change of pixels did, with little time for the scene to change.
-    if (scenes_.size() == kPartSamples && leftScene_ >= 0) {
+    if (scenes_.size() == kAfterSamples && leftScene_ >= 0) {
       const double pixels = scale_ * scale_ - leftScale_ * leftScale_;
       Keep(pixelPerLoad_, std::max(0.0, (Median(scenes_) - leftScene_) / pixels) / Load(), kEstimates);
       leftScene_ = -1;
