@@ -96,6 +96,7 @@ void RenderScaleController::Change(size_t to) {
   level_ = to;
   scale_ = ScaleOf(to);
   recent_.clear();
+  since_.clear();
   scenes_.clear();
   sinceChange_ = 0;
 }
@@ -118,6 +119,8 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   }
   if (recent_.size() == kWindow) recent_.erase(recent_.begin());
   recent_.push_back(frame.drawMs);
+  if (since_.size() == kLongestWait) since_.erase(since_.begin());
+  since_.push_back(frame.drawMs);
   if (recent_.size() < kWindow) return;
   const double high = Quantile(recent_, 0.9);
   const double now = Median(recent_);
@@ -162,11 +165,15 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
       return;
     }
   }
-  if (sinceChange_ >= kHold && high <= kBudgetMs) {
-    // Grow back to the largest scale predicted to fit with room to spare.
+  // Grow back to the largest scale predicted to fit with room to spare, and
+  // not the frames of the last window alone: all of them since the change
+  // (up to kLongestWait), so that a lull between heavier stretches of the
+  // ride does not pass for room.
+  const double highSince = std::max(high, Quantile(since_, 0.9));
+  if (sinceChange_ >= kHold && highSince <= kBudgetMs) {
     for (size_t j = 0; j < level_; ++j) {
       if (!CanPay(j, now)) continue;
-      if (high * Predicted(j, now) < kBudgetMs * kGrowMargin) {
+      if (highSince * Predicted(j, now) < kBudgetMs * kGrowMargin) {
         Change(j);
         return;
       }

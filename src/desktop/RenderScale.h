@@ -91,6 +91,7 @@ class RenderScaleController {
   double scale_;
   size_t level_ = 0;
   std::vector<double> recent_;     // drawing times since the last change, at most kWindow
+  std::vector<double> since_;      // the same, at most kLongestWait
   std::vector<double> scenes_;     // the 3D view's times at this level, the last few
   std::vector<double> rests_;      // the UI's times (the rest of a frame), the last few
   // The stretch's times and the estimates of PixelMs (one from each

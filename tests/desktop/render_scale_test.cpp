@@ -237,11 +237,11 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
     size_t mostChanges;
   };
   const Case cases[] = {
-      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 14},
-      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 14},
-      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 14},
-      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 14},
-      {"two cores", kTwoCores, 0.3, 400, 0.08, 14},
+      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 6},
+      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 6},
+      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 6},
+      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 6},
+      {"two cores", kTwoCores, 0.3, 400, 0.08, 6},
       // Noise alone, frame to frame, around the budget: nothing to follow.
       {"noisy frames at the edge", {0.5, 5.5, 6.5, 0.3}, 0, 1, 0.3, 2},
       {"noisy frames, two cores", kTwoCores, 0, 1, 0.3, 2},
