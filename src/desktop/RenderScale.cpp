@@ -122,7 +122,7 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (since_.size() == kLongestWait) since_.erase(since_.begin());
   since_.push_back(frame.drawMs);
   if (recent_.size() < kWindow) return;
-  const double high = Quantile(recent_, 0.9);
+  const double high = high_ = Quantile(recent_, 0.9);
   const double now = Median(recent_);
 
   if (high > kBudgetMs) {

@@ -43,6 +43,9 @@ class RenderScaleController {
   static constexpr size_t kLongestWait = 30 * 60;
   // One frame in this many times its parts (the 3D view, the stretch) alone.
   static constexpr size_t kPartsEvery = 4;
+  // At full scale parts are timed only while frames take more than this
+  // share of the budget.
+  static constexpr double kPartsFrom = 0.6;
 
   // A scale held this long counts as the one the frames settled on.
   static constexpr size_t kSettledFrames = 10 * 60;
@@ -67,8 +70,13 @@ class RenderScaleController {
   double settled() const { return settled_; }
   // Whether the next frame should time its parts alone (finishing the 3D
   // view before the stretch and the stretch before the UI). Not the first
-  // frame after a change, which may make the smaller target.
-  bool timePartsNext() const { return adaptive_ && sinceChange_ % kPartsEvery == 1; }
+  // frame after a change, which may make the smaller target, and not while
+  // frames at full scale are far under the budget: nothing is to be decided
+  // then, and a finish in mid-frame costs the overlap of the UI's setup with
+  // the 3D view's pixels.
+  bool timePartsNext() const {
+    return adaptive_ && sinceChange_ % kPartsEvery == 1 && (level_ > 0 || high_ > kBudgetMs * kPartsFrom);
+  }
   void AddFrame(const FrameTimes& frame);
   void AddFrame(double drawMs) { AddFrame(FrameTimes{drawMs}); }
 
@@ -101,6 +109,7 @@ class RenderScaleController {
   double leftScene_ = -1;          // the 3D view's time just before the last change (< 0: not timed)
   double leftScale_ = 1;
   size_t sinceChange_ = 0;
+  double high_ = kBudgetMs;  // the last window's 90th percentile (the budget before the first)
   size_t wait_ = kWindow;  // frames from a change to the next step up
   double settled_ = 0;
 };

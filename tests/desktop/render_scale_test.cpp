@@ -75,11 +75,14 @@ TEST(RenderScale, AFixedScaleNeverMoves) {
   EXPECT_EQ(C(0.1).scale(), C::kMinScale);  // clamped to what the pass supports
 }
 
-TEST(RenderScale, FastFramesStayAtFullScale) {
+TEST(RenderScale, FastFramesStayAtFullScaleWithoutTimingTheirParts) {
   C c;
   EXPECT_TRUE(c.adaptive());
-  EXPECT_EQ(Changes(Feed(c, 2000, {1, 1, 6, 2})), 0u);
+  EXPECT_TRUE(c.timePartsNext() || (c.AddFrame(4), c.timePartsNext()));  // the first window is timed
+  EXPECT_EQ(Changes(Feed(c, 2000, {1, 1, 2, 2})), 0u);
   EXPECT_EQ(c.scale(), 1);
+  // Far under the budget a finish in mid-frame would only cost.
+  for (size_t i = 0; i < 2 * C::kPartsEvery; ++i, c.AddFrame(4)) EXPECT_FALSE(c.timePartsNext());
 }
 
 TEST(RenderScale, TriesOnlyScalesThatCanPayAndSettles) {
