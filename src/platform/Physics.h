@@ -69,7 +69,9 @@ class KinematicBody : public Component {
   // While one of its trigger entries is being reported: where this object was
   // when the volumes met, as the sweep found it (after a long frame that can
   // lie well short of where the object is now). Otherwise where it is now.
-  Vec3 contactPosition() const { return reporting ? contactAt : transform().position(); }
+  // (The sweep that finds that place runs when this is first asked, not for
+  // every entry: most reports never ask.)
+  Vec3 contactPosition() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -77,7 +79,8 @@ class KinematicBody : public Component {
 
   // Engine bookkeeping.
   bool reporting = false;
-  Vec3 contactAt{0};
+  mutable Vec3 contactAt{0};
+  mutable void* reportedMeeting = nullptr;  // its place, until worked out
 };
 
 // A dynamic body with mass and gravity; it drives its object's transform.
