@@ -174,6 +174,61 @@ TEST_F(Physics_, AReportTellsWhereTheBodyWasWhenTheVolumesMet) {
   ExpectNear(contacts[1], Vec3(0, 0, 16 - 0.1f - 0.25f - 1), 0.01f);
 }
 
+// A step that ends deep inside its triggers: the entries come in the order
+// the volumes met them along the motion, and each report tells where the body
+// was when they met, not where the step left it; also when the body leaves
+// the world during its own report.
+TEST_F(Physics_, EntriesEndingInsideTellWhenAndWhereTheyMet) {
+  struct Case {
+    VolumeShape shape;
+    Vec3 size;
+    float reach;  // the volume's extent along z
+  };
+  for (const Case& c : {Case{VolumeShape::Sphere, Vec3(0.5f), 0.25f},
+                        Case{VolumeShape::Capsule, Vec3(0.4f, 1.6f, 0.4f), 0.2f}}) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    entered.clear();
+    // Created far side first: their ids are not in path order.
+    GameObject* far = Trigger("Far", Vec3(0, 0, 5), Vec3(4, 4, 6));   // z from 2 to 8
+    GameObject* near = Trigger("Near", Vec3(0, 0, 5), Vec3(4, 4, 8));  // z from 1 to 9
+    GameObject* rider = Rider(Vec3(0, 0, -4), c.shape, c.size);
+    auto* body = rider->GetComponent<KinematicBody>();
+    std::vector<Vec3> contacts;
+    rider->GetComponent<Catcher>()->action = [&](GameObject&, GameObject&) {
+      contacts.push_back(body->contactPosition());
+    };
+    engine.Frame(0.1f);
+    rider->transform().SetPosition(Vec3(0, 0, 5));
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Near", "rider:Far"}));
+    ASSERT_EQ(contacts.size(), 2u);
+    ExpectNear(contacts[0], Vec3(0, 0, 1 - c.reach), 0.01f);
+    ExpectNear(contacts[1], Vec3(0, 0, 2 - c.reach), 0.01f);
+
+    engine.RequestDestroy(near, 0);
+    engine.RequestDestroy(far, 0);
+    engine.Frame(0.1f);
+    entered.clear();
+    contacts.clear();
+    Trigger("Deep", Vec3(0, 0, 15), Vec3(4, 4, 8));  // z from 11 to 19
+    engine.Frame(0.1f);
+    rider->GetComponent<Catcher>()->action = [&](GameObject& self, GameObject&) {
+      self.SetActive(false);  // the body leaves the world before asking
+      contacts.push_back(body->contactPosition());
+    };
+    rider->transform().SetPosition(Vec3(0, 0, 15));
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Deep"}));
+    ASSERT_EQ(contacts.size(), 1u);
+    ExpectNear(contacts[0], Vec3(0, 0, 11 - c.reach), 0.01f);
+    // What it was told stays with a body that left during its report.
+    ExpectNear(body->contactPosition(), contacts[0]);
+    engine.RequestDestroy(rider, 0);
+    engine.Frame(0.1f);
+    engine.RequestDestroy(Objects::Find("Deep"), 0);
+  }
+}
+
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
