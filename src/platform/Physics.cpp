@@ -500,11 +500,11 @@ struct PhysicsWorld::Impl {
     const btScalar s = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
     const btScalar reach = v.boundRadius + t.boundRadius + kContactSlop;
     if ((a + ab * s - p).length2() > reach * reach) return false;
-    const bool capsuleBox = CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi);
-    if (capsuleBox && ApartAllAlong(v, t, endLo)) return false;
     // Overlapping at the end, the pair has met, whether the sweep below
     // finds the touch or the end pose settles it. (A sphere's overlap is
-    // exact and cheap; a capsule and a box are sure of it by a margin.)
+    // exact and cheap; a capsule and a box are sure of it by a margin, and
+    // then cannot be apart all along either.)
+    const bool capsuleBox = CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi);
     const bool sphere = v.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ||
                         t.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     if (atEnd && (capsuleBox ? endHi < kContactSlop - kSureMargin
@@ -512,6 +512,7 @@ struct PhysicsWorld::Impl {
       later = true;
       return true;
     }
+    if (capsuleBox && ApartAllAlong(v, t, endLo)) return false;
 
     const btScalar f = Sweep(*v.shape, v.prevPose, v.pose, *t.shape, t.pose);
     if (f >= 0) {
