@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -266,6 +267,7 @@ struct PhysicsWorld::Impl {
   std::vector<Volume*> candidates;
   std::vector<uint64_t> hits;
   std::vector<Event> events;
+  std::vector<Ref<Script>> dispatchScripts;
 
   Impl() {
     dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own
@@ -667,7 +669,7 @@ struct PhysicsWorld::Impl {
     // and look everything up again before each call.
     auto list = std::move(events);
     events.clear();
-    std::vector<Ref<Script>> scripts;
+    std::vector<Ref<Script>>& scripts = dispatchScripts;
     for (Event& e : list) {
       if (!PairActive(e.bodyVolume, e.trigger) || !BodyById(e.body)) continue;
       GameObject* bodyObj = e.bodyObject.get();
@@ -697,6 +699,10 @@ struct PhysicsWorld::Impl {
       }
     }
     for (Event& e : list) LetGo(e.meeting);
+    scripts.clear();
+    // The list's storage serves the next step's reports.
+    list.clear();
+    if (events.capacity() == 0) events.swap(list);
   }
 
   // -- dynamic bodies --
@@ -854,7 +860,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   } else {
     v = std::move(impl_->spareVolumes.back());
     impl_->spareVolumes.pop_back();
-    *v = Impl::Volume{};
+    // Made anew in place: no fresh record to copy from.
+    std::destroy_at(v.get());
+    std::construct_at(v.get());
   }
   v->collider = &c;
   v->id = impl_->nextId++;
