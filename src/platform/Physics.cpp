@@ -299,23 +299,36 @@ struct PhysicsWorld::Impl {
                 pairs.end());
   }
 
-  void RefreshMembership(Volume& v) {
+  // The nearest kinematic body on the chain from o up (its id, 0 for none),
+  // and whether a dynamic body is on it: a volume's owners, from its object.
+  struct Owners {
     uint64_t body = 0;
     bool rigid = false;
-    for (GameObject* o = &v.collider->gameObject(); o && !(body && rigid); o = o->parent()) {
-      if (!body)
+    friend bool operator==(const Owners&, const Owners&) = default;
+  };
+  Owners OwnersAbove(const GameObject* o) const {
+    Owners w;
+    for (; o && !(w.body && w.rigid); o = o->parent()) {
+      if (!w.body)
         for (const Body& b : bodies)
           if (b.object == o) {
-            body = b.id;
+            w.body = b.id;
             break;
           }
-      if (!rigid)
+      if (!w.rigid)
         for (const auto& r : rigids)
           if (&r->component->gameObject() == o) {
-            rigid = true;
+            w.rigid = true;
             break;
           }
     }
+    return w;
+  }
+
+  void RefreshMembership(Volume& v) {
+    const Owners owners = OwnersAbove(&v.collider->gameObject());
+    const uint64_t body = owners.body;
+    const bool rigid = owners.rigid;
     if (body != v.bodyId) {
       bodyListStale = true;
       pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
@@ -953,7 +966,9 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& r) {
   ++impl_->epoch;
 }
 
-void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
+void PhysicsWorld::OnHierarchyChanged(const GameObject* from, const GameObject* to) {
+  if (!(impl_->OwnersAbove(from) == impl_->OwnersAbove(to))) ++impl_->epoch;
+}
 
 size_t PhysicsWorld::volumesSyncedLastStep() const { return impl_->syncedThisStep; }
 

@@ -119,8 +119,11 @@ class PhysicsWorld {
   void RemoveBody(KinematicBody& b);
   void AddRigidbody(Rigidbody& r);
   void RemoveRigidbody(Rigidbody& r);
-  // An object changed parents: which body owns which volume is looked at again.
-  void OnHierarchyChanged();
+  // An object moved from under `from` to under `to` (null: a root). The
+  // volumes below it belong to the nearest kinematic body above them and to
+  // any dynamic body above them: which body owns which volume is looked at
+  // again unless the chains above both places have the same ones.
+  void OnHierarchyChanged(const GameObject* from, const GameObject* to);
   // The world placement of an object with volumes changed (Transform tells):
   // its volumes are brought up to date at the next step. The others are not
   // looked at. `turnedInPlace`: only the object's own rotation changed; a

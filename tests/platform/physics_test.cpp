@@ -447,6 +447,22 @@ TEST_F(Physics_, TriggerVolumesOfDynamicBodiesPassThroughSolids) {
   EXPECT_LT(ghost->transform().position().y, -10.0f);
 }
 
+// A solid volume given to a dynamic body is that body's, not an obstacle for
+// the others: a crate resting on it falls once it is taken under one.
+TEST_F(Physics_, ASolidTakenUnderADynamicBodyNoLongerHoldsOthersUp) {
+  GameObject* floor = engine.CreateObject("Floor", nullptr);
+  AddVolume(floor, VolumeShape::Box, Vec3(20, 1, 20), false);  // top at y = 0.5
+  Rigidbody* crate = Crate(Vec3(0, 3, 0), false, 200);
+  GameObject* holder = engine.CreateObject("Holder", nullptr);
+  holder->transform().SetPosition(Vec3(0, 0, 50));
+  holder->AddComponent<Rigidbody>()->constrained = true;
+  Frames(20, 0.1f);
+  ASSERT_NEAR(crate->transform().position().y, 1.0f, 0.06f);
+  floor->SetParent(holder, true);
+  Frames(20, 0.1f);
+  EXPECT_LT(crate->transform().position().y, -10.0f);
+}
+
 TEST_F(Physics_, CallbacksMayDestroyOrCreateAnything) {
   // Two gates met in the same step, two scripts on the rider; the first
   // script's action runs on the first report. Inside a frame destroys wait
@@ -507,27 +523,33 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     size_t synced;  // volumes brought up to date in the step after the change
     // Brings the gate (at x=5, 15 to the left of its parent `holder`) onto
     // the rider standing at the origin.
-    std::function<void(GameObject* gate, GameObject* holder, GameObject* other)> move;
+    std::function<void(GameObject* gate, GameObject* holder, GameObject* other, GameObject* rider)> move;
   };
   const Case cases[] = {
-      {"its own transform", 1, [](GameObject* g, GameObject*, GameObject*) { g->transform().SetPosition(Vec3(0)); }},
+      {"its own transform", 1,
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) { g->transform().SetPosition(Vec3(0)); }},
       {"its parent's", 2,  // the gate and its sibling move together
-       [](GameObject*, GameObject* h, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
-      {"a new parent", 0,  // a new parent: every volume is looked at
-       [](GameObject* g, GameObject*, GameObject* o) { g->SetParent(o, false); }},
-      {"its own transform, as another object takes a new parent", 0,
-       [](GameObject* g, GameObject* h, GameObject* o) {
+       [](GameObject*, GameObject* h, GameObject*, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
+      {"a new parent, no body above either place", 1,  // owned as before: only it moved
+       [](GameObject* g, GameObject*, GameObject* o, GameObject*) { g->SetParent(o, false); }},
+      {"its own transform, as another object takes a new parent", 1,
+       [](GameObject* g, GameObject* h, GameObject* o, GameObject*) {
          o->SetParent(h, true);
          g->transform().SetPosition(Vec3(0));
        }},
+      {"its own transform, as another object goes under the body", 0,  // every volume is looked at
+       [](GameObject* g, GameObject*, GameObject* o, GameObject* r) {
+         o->SetParent(r, true);
+         g->transform().SetPosition(Vec3(0));
+       }},
       {"coming back moved", 1,
-       [](GameObject* g, GameObject*, GameObject*) {
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) {
          g->SetActive(false);
          g->transform().SetPosition(Vec3(0));
          g->SetActive(true);
        }},
       {"a bigger box", 0,  // a shape setting: every volume is looked at
-       [](GameObject* g, GameObject*, GameObject*) { g->GetComponent<Collider>()->size = Vec3(11, 1, 1); }},
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) { g->GetComponent<Collider>()->size = Vec3(11, 1, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -545,7 +567,7 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u) << "nothing moved";
     ASSERT_TRUE(entered.empty());
 
-    c.move(gate, holder, other);
+    c.move(gate, holder, other, rider);
     engine.Frame(0.1f);
     EXPECT_EQ(entered, std::vector<std::string>{"rider:Gate"});
     const size_t all = 1 + 2 + 5;
@@ -553,7 +575,6 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     engine.Frame(0.1f);
     EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u);
     EXPECT_EQ(entered.size(), 1u) << "still inside: no second entry";
-    (void)rider;
   }
 }
 
