@@ -245,6 +245,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 
   engine_.NoteStructureChange();
   engine_.NoteLinksChange();
+  GameObject* const oldParent = parent_;
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = newParent;
@@ -266,7 +267,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     transform_.localDirty_ = true;
   }
   transform_.Invalidate();
-  engine_.physics().OnHierarchyChanged();
+  engine_.physics().OnHierarchyChanged(oldParent, parent_);
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
