@@ -158,9 +158,11 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   }
   // Going up waits; going down when frames run long never does.
   if (sinceChange_ < wait_) return;
-  // A larger scale predicted to be no slower: this one does not pay.
+  // A larger scale predicted to be no slower: this one does not pay. (A
+  // smaller scale is gone to only for a gain of kKeepGain or more; between
+  // the two nothing moves.)
   for (size_t j = 0; j < level_; ++j) {
-    if (Predicted(j, now) * (1 - kKeepGain) <= 1) {
+    if (Predicted(j, now) <= 1) {
       Change(j);
       return;
     }
