@@ -563,7 +563,6 @@ void Engine::MarkSurvive(GameObject* obj) {
 
 void Engine::DestroyComponentNow(Component* c) {
   GameObject& obj = *c->owner_;
-  NoteTreeChanged(obj);
   if (c->enabledNotified_) {
     c->enabledNotified_ = false;
     Guard(*c, "OnDisable", [&] { c->OnDisable(); });
@@ -733,6 +732,7 @@ void Engine::DropRecordRef(CloneRecord& r) {
   freeOrders_.push_back(std::move(r.members));
   r.members = {};
   r.extras.clear();
+  r.added.clear();
   r.tokens.reset();
   r.subtreeEnds.reset();
   r.root = nullptr;
@@ -753,6 +753,18 @@ void Engine::NoteChildRemoved(GameObject* parent, GameObject* child) {
   auto& extras = RecordOf(parent->tree_).extras;
   // Those gone with a member they hung from read empty: dropped on the way.
   std::erase_if(extras, [&](const Ref<GameObject>& e) { return !e || e.get() == child; });
+}
+
+void Engine::NoteComponentAdded(GameObject& o) {
+  if (!o.tree_) return;
+  CloneRecord& r = RecordOf(o.tree_);
+  if (r.held && r.stage == CloneTreeMarks::kDying) {
+    WriteHeldMarks(r);  // the new component is not going, whatever the object's place
+    return;
+  }
+  // Visited by the pass as any object, and ended one by one with what it gained.
+  SetBit(r.awake, o.treeIndex_);
+  r.added.push_back(o.treeIndex_);
 }
 
 void Engine::NoteTreeChanged(GameObject& o) {
@@ -899,8 +911,10 @@ bool Engine::DestroyHeld(CloneRecord& r) {
     DestroyWalked(root);
     return true;
   }
-  // Unlink: the root leaves its parent, the extras end as any object does,
-  // and the members' lives end together, their memory left to the graveyard.
+  // Unlink: the root leaves its parent, the extras and the members that
+  // gained a component end as any object does, and the other members' lives
+  // end together, their memory left to the graveyard.
+  r.root = nullptr;  // the graveyard takes over the engine's hold
   NoteLinksChange();
   auto& list = root->parent_ ? root->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), root), list.end());
@@ -911,10 +925,11 @@ bool Engine::DestroyHeld(CloneRecord& r) {
     objs[it->begin]->parent_->children_.clear();  // a member: what hung from it goes
     for (uint32_t j = it->end; j-- > it->begin;) EndDestroyed(objs[j]);
   }
+  for (uint32_t i : r.added)
+    if (!Bit(r.dead, i)) EndDestroyed(r.members[i]);
   r.tokens->EndAll();
   r.stage = CloneTreeMarks::kGone;
   r.held = false;
-  r.root = nullptr;
   --GameObject::heldTrees_;
   std::erase(heldRecords_, &r);
   graveyard_.push_back({nullptr, &r, r.members.size()});  // it keeps the engine's hold until freed

@@ -251,8 +251,9 @@ class Engine {
   // destroy's pass of callbacks visits only the members that ever had
   // lifecycle work (awake: Awake ran, or a timed sequence started) and the
   // extras, each at the place a walk would reach it, and the tree's life
-  // tokens end together. Anything else (a member moved, a component added
-  // or destroyed, children reordered) writes the marks held into the objects,
+  // tokens end together (a member that gained a component is visited and
+  // ended as any object). Anything else (a member moved, children reordered,
+  // the tree changed by its own callbacks) writes the marks held into the objects,
   // as an object-by-object destroy would have left them, and the tree goes
   // the object-by-object way.
   struct CloneRecord : CloneTreeMarks {
@@ -266,6 +267,7 @@ class Engine {
     // Objects hanging directly from a member without being one, in the order
     // they came (the order of their parents' lists of children).
     std::vector<Ref<GameObject>> extras;
+    std::vector<uint32_t> added;  // members that gained a component in their life
     bool valid = true;
     uint32_t refs = 0;  // members not yet freed, and one while the engine holds it
   };
@@ -280,6 +282,8 @@ class Engine {
   // `child` now hangs from parent / no longer does (both may be any objects).
   void NoteChildAdded(GameObject* parent, GameObject* child);
   void NoteChildRemoved(GameObject* parent, GameObject* child);
+  // o, cloned, gains its first component since it was made.
+  void NoteComponentAdded(GameObject& o);
   // The tree of o's record changed in a way its record does not follow.
   void NoteTreeChanged(GameObject& o);
   // Writes the marks r holds into its objects, as an object-by-object

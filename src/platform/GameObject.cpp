@@ -278,7 +278,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
-  engine_.NoteTreeChanged(*this);  // a cloned tree's record follows no added component
+  if (cloned_ && !addedInLife_) engine_.NoteComponentAdded(*this);
   c->owner_ = this;
   if (componentsGoing_) {  // the new one is not going yet: the others keep their mark
     for (auto& own : components_) own->destroyRequested_ = true;
