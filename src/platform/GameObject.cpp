@@ -250,6 +250,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (tree_ && Engine::RecordOf(tree_).root != this) engine_.NoteTreeChanged(*this);
   engine_.NoteStructureChange();
   engine_.NoteLinksChange();
+  GameObject* const oldParent = parent_;
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   if (parent_) engine_.NoteChildRemoved(parent_, this);
@@ -273,7 +274,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     transform_.localDirty_ = true;
   }
   transform_.Invalidate();
-  engine_.physics().OnHierarchyChanged();
+  engine_.physics().OnHierarchyChanged(oldParent, parent_);
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -93,7 +94,54 @@ struct Rigid {
   bool hasForce = false;
 };
 
+// When and where a body volume met a trigger in a step. A volume that
+// surely overlaps the trigger at the end of the step has met it whatever the
+// sweep says of when, so the sweep waits until something needs its answer:
+// the order of several reports of one step, or a script asking where the
+// body was (most reports never do). It reads what the step saw, kept here: a
+// callback may move or remove the volumes before the question comes.
+struct Meeting {
+  bool known = false;
+  btScalar toi = 1;
+  Vec3 contact{0};  // the body object's position when the volumes met
+  ShapeCache::Entry* shape = nullptr;  // both held while the meeting waits
+  ShapeCache::Entry* triggerShape = nullptr;
+  btTransform from, to, triggerPose;
+  btVector3 fromMin, fromMax, triggerMin, triggerMax;
+  btVector3 bodyFrom, bodyTo;
+
+  void Know(btScalar t) {
+    toi = t;
+    contact = ToVec(bodyFrom.lerp(bodyTo, t));
+    known = true;
+  }
+  // The same answers, in the same order, as the sweep asked at the step.
+  void Resolve() {
+    if (known) return;
+    const btConvexShape& a = *shape->shape;
+    const btConvexShape& b = *triggerShape->shape;
+    const btScalar f = Sweep(a, from, to, b, triggerPose);
+    if (f >= 0)
+      Know(f);
+    else if (AabbOverlap(fromMin, fromMax, triggerMin, triggerMax) && Overlap(a, from, b, triggerPose))
+      Know(0);
+    else
+      Know(1);  // the end pose overlaps
+  }
+};
+
 }  // namespace physics_detail
+
+Vec3 KinematicBody::contactPosition() const {
+  if (!reporting) return transform().position();
+  if (reportedMeeting) {
+    auto* m = static_cast<Meeting*>(reportedMeeting);
+    m->Resolve();
+    contactAt = m->contact;
+    reportedMeeting = nullptr;
+  }
+  return contactAt;
+}
 
 struct PhysicsWorld::Impl {
   static constexpr size_t kNotListed = ~size_t{0};  // a volume not in triggerBoxes
@@ -143,10 +191,9 @@ struct PhysicsWorld::Impl {
   };
 
   struct Event {
-    btScalar toi;
+    Meeting meeting;
     uint64_t bodyVolume, trigger, body;
     Ref<GameObject> bodyObject, volumeObject, triggerObject;
-    Vec3 contact;  // the body object's position when the volumes met
   };
 
   // Bullet dynamics. Few bodies ever touch here: small pools keep an engine
@@ -220,6 +267,7 @@ struct PhysicsWorld::Impl {
   std::vector<Volume*> candidates;
   std::vector<uint64_t> hits;
   std::vector<Event> events;
+  std::vector<Ref<Script>> dispatchScripts;
 
   Impl() {
     dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own
@@ -251,23 +299,36 @@ struct PhysicsWorld::Impl {
                 pairs.end());
   }
 
-  void RefreshMembership(Volume& v) {
+  // The nearest kinematic body on the chain from o up (its id, 0 for none),
+  // and whether a dynamic body is on it: a volume's owners, from its object.
+  struct Owners {
     uint64_t body = 0;
     bool rigid = false;
-    for (GameObject* o = &v.collider->gameObject(); o && !(body && rigid); o = o->parent()) {
-      if (!body)
+    friend bool operator==(const Owners&, const Owners&) = default;
+  };
+  Owners OwnersAbove(const GameObject* o) const {
+    Owners w;
+    for (; o && !(w.body && w.rigid); o = o->parent()) {
+      if (!w.body)
         for (const Body& b : bodies)
           if (b.object == o) {
-            body = b.id;
+            w.body = b.id;
             break;
           }
-      if (!rigid)
+      if (!w.rigid)
         for (const auto& r : rigids)
           if (&r->component->gameObject() == o) {
-            rigid = true;
+            w.rigid = true;
             break;
           }
     }
+    return w;
+  }
+
+  void RefreshMembership(Volume& v) {
+    const Owners owners = OwnersAbove(&v.collider->gameObject());
+    const uint64_t body = owners.body;
+    const bool rigid = owners.rigid;
     if (body != v.bodyId) {
       bodyListStale = true;
       pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
@@ -424,8 +485,11 @@ struct PhysicsWorld::Impl {
   // -- trigger reports --
 
   // Whether v (a body volume) meets trigger t during this step; toi is the
-  // fraction of v's motion at which they first touch.
-  bool Meets(const Volume& v, const Volume& t, bool moved, bool active, btScalar& toi) {
+  // fraction of v's motion at which they first touch, unless `later`: then
+  // they surely touch at the end of the step, and the sweep that tells when
+  // is left to the meeting (Meeting::Resolve).
+  bool Meets(const Volume& v, const Volume& t, bool moved, bool active, btScalar& toi, bool& later) {
+    later = false;
     const bool atEnd = AabbOverlap(v.aabbMin, v.aabbMax, t.aabbMin, t.aabbMax);
     // A capsule and a box (the rider and most triggers) have a cheap exact
     // distance; GJK, which the answers below come from, is asked only where
@@ -451,9 +515,19 @@ struct PhysicsWorld::Impl {
     const btScalar s = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
     const btScalar reach = v.boundRadius + t.boundRadius + kContactSlop;
     if ((a + ab * s - p).length2() > reach * reach) return false;
-    if (CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi) &&
-        ApartAllAlong(v, t, endLo))
-      return false;
+    // Overlapping at the end, the pair has met, whether the sweep below
+    // finds the touch or the end pose settles it. (A sphere's overlap is
+    // exact and cheap; a capsule and a box are sure of it by a margin, and
+    // then cannot be apart all along either.)
+    const bool capsuleBox = CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi);
+    const bool sphere = v.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ||
+                        t.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (atEnd && (capsuleBox ? endHi < kContactSlop - kSureMargin
+                             : sphere && Overlap(*v.shape, v.pose, *t.shape, t.pose))) {
+      later = true;
+      return true;
+    }
+    if (capsuleBox && ApartAllAlong(v, t, endLo)) return false;
 
     const btScalar f = Sweep(*v.shape, v.prevPose, v.pose, *t.shape, t.pose);
     if (f >= 0) {
@@ -533,15 +607,37 @@ struct PhysicsWorld::Impl {
         const Volume& t = Posed(*tp);
         const bool active = PairActive(v.id, t.id);
         btScalar toi = 0;
-        if (!Meets(v, t, moved, active, toi)) continue;
+        bool later = false;
+        if (!Meets(v, t, moved, active, toi, later)) continue;
         hits.push_back(t.id);
         if (!active) {
           pairs.push_back({v.id, t.id, v.bodyId});
           const Body* body = BodyById(v.bodyId);
-          events.push_back({toi, v.id, t.id, v.bodyId, Ref<GameObject>(body->object),
-                            Ref<GameObject>(&v.collider->gameObject()),
-                            Ref<GameObject>(&t.collider->gameObject()),
-                            ToVec(body->prevPose.getOrigin().lerp(body->pose.getOrigin(), toi))});
+          Event& e = events.emplace_back();
+          e.bodyVolume = v.id;
+          e.trigger = t.id;
+          e.body = v.bodyId;
+          e.bodyObject = Ref<GameObject>(body->object);
+          e.volumeObject = Ref<GameObject>(&v.collider->gameObject());
+          e.triggerObject = Ref<GameObject>(&t.collider->gameObject());
+          Meeting& m = e.meeting;
+          m.bodyFrom = body->prevPose.getOrigin();
+          m.bodyTo = body->pose.getOrigin();
+          if (!later) {
+            m.Know(toi);
+          } else {
+            m.shape = v.shapeEntry;
+            m.triggerShape = t.shapeEntry;
+            shapes.Retain(m.shape);
+            shapes.Retain(m.triggerShape);
+            m.from = v.prevPose;
+            m.to = v.pose;
+            m.triggerPose = t.pose;
+            m.fromMin = v.prevMin;
+            m.fromMax = v.prevMax;
+            m.triggerMin = t.aabbMin;
+            m.triggerMax = t.aabbMax;
+          }
         }
       }
       // Pairs of this volume that no longer touch have separated.
@@ -563,8 +659,18 @@ struct PhysicsWorld::Impl {
       b.fresh = false;
     }
     // Reports in the order the volumes were met along the motion.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.toi < b.toi; });
+    if (events.size() > 1) {
+      for (Event& e : events) e.meeting.Resolve();
+      std::stable_sort(events.begin(), events.end(),
+                       [](const Event& a, const Event& b) { return a.meeting.toi < b.meeting.toi; });
+    }
+  }
+
+  // Lets go of the shapes a meeting kept for its sweep.
+  void LetGo(Meeting& m) {
+    shapes.Release(m.shape);
+    shapes.Release(m.triggerShape);
+    m.shape = m.triggerShape = nullptr;
   }
 
   static bool Usable(const GameObject* o) {
@@ -576,8 +682,8 @@ struct PhysicsWorld::Impl {
     // and look everything up again before each call.
     auto list = std::move(events);
     events.clear();
-    std::vector<Ref<Script>> scripts;
-    for (const Event& e : list) {
+    std::vector<Ref<Script>>& scripts = dispatchScripts;
+    for (Event& e : list) {
       if (!PairActive(e.bodyVolume, e.trigger) || !BodyById(e.body)) continue;
       GameObject* bodyObj = e.bodyObject.get();
       auto usable = [&] {
@@ -596,7 +702,8 @@ struct PhysicsWorld::Impl {
         auto reporting = [&](bool on) {
           if (const Body* b = BodyById(e.body)) {
             b->component->reporting = on;
-            b->component->contactAt = e.contact;
+            b->component->reportedMeeting = on ? &e.meeting : nullptr;
+            if (e.meeting.known) b->component->contactAt = e.meeting.contact;
           }
         };
         reporting(true);
@@ -604,6 +711,11 @@ struct PhysicsWorld::Impl {
         reporting(false);
       }
     }
+    for (Event& e : list) LetGo(e.meeting);
+    scripts.clear();
+    // The list's storage serves the next step's reports.
+    list.clear();
+    if (events.capacity() == 0) events.swap(list);
   }
 
   // -- dynamic bodies --
@@ -761,7 +873,9 @@ void PhysicsWorld::AddCollider(Collider& c) {
   } else {
     v = std::move(impl_->spareVolumes.back());
     impl_->spareVolumes.pop_back();
-    *v = Impl::Volume{};
+    // Made anew in place: no fresh record to copy from.
+    std::destroy_at(v.get());
+    std::construct_at(v.get());
   }
   v->collider = &c;
   v->id = impl_->nextId++;
@@ -815,6 +929,13 @@ void PhysicsWorld::RemoveBody(KinematicBody& b) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.component == &b; });
   if (it == list.end()) return;
   const uint64_t id = it->id;
+  // Leaving during its own report: what it was told stays with it.
+  if (b.reportedMeeting) {
+    auto* m = static_cast<Meeting*>(b.reportedMeeting);
+    m->Resolve();
+    b.contactAt = m->contact;
+    b.reportedMeeting = nullptr;
+  }
   list.erase(it);
   auto& pairs = impl_->pairs;
   pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.body == id; }),
@@ -845,7 +966,9 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& r) {
   ++impl_->epoch;
 }
 
-void PhysicsWorld::OnHierarchyChanged() { ++impl_->epoch; }
+void PhysicsWorld::OnHierarchyChanged(const GameObject* from, const GameObject* to) {
+  if (!(impl_->OwnersAbove(from) == impl_->OwnersAbove(to))) ++impl_->epoch;
+}
 
 size_t PhysicsWorld::volumesSyncedLastStep() const { return impl_->syncedThisStep; }
 

@@ -69,7 +69,9 @@ class KinematicBody : public Component {
   // While one of its trigger entries is being reported: where this object was
   // when the volumes met, as the sweep found it (after a long frame that can
   // lie well short of where the object is now). Otherwise where it is now.
-  Vec3 contactPosition() const { return reporting ? contactAt : transform().position(); }
+  // (The sweep that finds that place runs when this is first asked, not for
+  // every entry: most reports never ask.)
+  Vec3 contactPosition() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -77,7 +79,8 @@ class KinematicBody : public Component {
 
   // Engine bookkeeping.
   bool reporting = false;
-  Vec3 contactAt{0};
+  mutable Vec3 contactAt{0};
+  mutable void* reportedMeeting = nullptr;  // its place, until worked out
 };
 
 // A dynamic body with mass and gravity; it drives its object's transform.
@@ -116,8 +119,11 @@ class PhysicsWorld {
   void RemoveBody(KinematicBody& b);
   void AddRigidbody(Rigidbody& r);
   void RemoveRigidbody(Rigidbody& r);
-  // An object changed parents: which body owns which volume is looked at again.
-  void OnHierarchyChanged();
+  // An object moved from under `from` to under `to` (null: a root). The
+  // volumes below it belong to the nearest kinematic body above them and to
+  // any dynamic body above them: which body owns which volume is looked at
+  // again unless the chains above both places have the same ones.
+  void OnHierarchyChanged(const GameObject* from, const GameObject* to);
   // The world placement of an object with volumes changed (Transform tells):
   // its volumes are brought up to date at the next step. The others are not
   // looked at. `turnedInPlace`: only the object's own rotation changed; a

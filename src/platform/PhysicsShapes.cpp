@@ -82,6 +82,10 @@ ShapeCache::Entry* ShapeCache::Acquire(const ShapeDims& d) {
   return &e;
 }
 
+void ShapeCache::Retain(Entry* e) {
+  if (e && e->users++ == 0) --unused_;
+}
+
 void ShapeCache::Release(Entry* e) {
   if (!e || e->users == 0 || --e->users > 0) return;
   if (++unused_ <= kKeptUnused) return;

@@ -71,6 +71,8 @@ class ShapeCache {
   };
   // The shape of that size, made if there is none; Release it when done.
   Entry* Acquire(const ShapeDims& dims);
+  // One more user of an entry already held; Release it when done.
+  void Retain(Entry* e);
   void Release(Entry* e);
   size_t size() const { return entries_.size(); }
 

@@ -6,11 +6,17 @@ namespace {
 
 // The high and low 64 bits of a * b.
 void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+#ifdef __SIZEOF_INT128__
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  low = static_cast<uint64_t>(p);
+  high = static_cast<uint64_t>(p >> 64);
+#else
   const uint64_t aLo = a & 0xffffffffu, aHi = a >> 32, bLo = b & 0xffffffffu, bHi = b >> 32;
   const uint64_t ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
   const uint64_t mid = (ll >> 32) + (lh & 0xffffffffu) + (hl & 0xffffffffu);
   low = (mid << 32) | (ll & 0xffffffffu);
   high = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+#endif
 }
 
 }  // namespace

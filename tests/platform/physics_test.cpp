@@ -174,6 +174,61 @@ TEST_F(Physics_, AReportTellsWhereTheBodyWasWhenTheVolumesMet) {
   ExpectNear(contacts[1], Vec3(0, 0, 16 - 0.1f - 0.25f - 1), 0.01f);
 }
 
+// A step that ends deep inside its triggers: the entries come in the order
+// the volumes met them along the motion, and each report tells where the body
+// was when they met, not where the step left it; also when the body leaves
+// the world during its own report.
+TEST_F(Physics_, EntriesEndingInsideTellWhenAndWhereTheyMet) {
+  struct Case {
+    VolumeShape shape;
+    Vec3 size;
+    float reach;  // the volume's extent along z
+  };
+  for (const Case& c : {Case{VolumeShape::Sphere, Vec3(0.5f), 0.25f},
+                        Case{VolumeShape::Capsule, Vec3(0.4f, 1.6f, 0.4f), 0.2f}}) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    entered.clear();
+    // Created far side first: their ids are not in path order.
+    GameObject* far = Trigger("Far", Vec3(0, 0, 5), Vec3(4, 4, 6));   // z from 2 to 8
+    GameObject* near = Trigger("Near", Vec3(0, 0, 5), Vec3(4, 4, 8));  // z from 1 to 9
+    GameObject* rider = Rider(Vec3(0, 0, -4), c.shape, c.size);
+    auto* body = rider->GetComponent<KinematicBody>();
+    std::vector<Vec3> contacts;
+    rider->GetComponent<Catcher>()->action = [&](GameObject&, GameObject&) {
+      contacts.push_back(body->contactPosition());
+    };
+    engine.Frame(0.1f);
+    rider->transform().SetPosition(Vec3(0, 0, 5));
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Near", "rider:Far"}));
+    ASSERT_EQ(contacts.size(), 2u);
+    ExpectNear(contacts[0], Vec3(0, 0, 1 - c.reach), 0.01f);
+    ExpectNear(contacts[1], Vec3(0, 0, 2 - c.reach), 0.01f);
+
+    engine.RequestDestroy(near, 0);
+    engine.RequestDestroy(far, 0);
+    engine.Frame(0.1f);
+    entered.clear();
+    contacts.clear();
+    Trigger("Deep", Vec3(0, 0, 15), Vec3(4, 4, 8));  // z from 11 to 19
+    engine.Frame(0.1f);
+    rider->GetComponent<Catcher>()->action = [&](GameObject& self, GameObject&) {
+      self.SetActive(false);  // the body leaves the world before asking
+      contacts.push_back(body->contactPosition());
+    };
+    rider->transform().SetPosition(Vec3(0, 0, 15));
+    engine.Frame(0.1f);
+    EXPECT_EQ(entered, (std::vector<std::string>{"rider:Deep"}));
+    ASSERT_EQ(contacts.size(), 1u);
+    ExpectNear(contacts[0], Vec3(0, 0, 11 - c.reach), 0.01f);
+    // What it was told stays with a body that left during its report.
+    ExpectNear(body->contactPosition(), contacts[0]);
+    engine.RequestDestroy(rider, 0);
+    engine.Frame(0.1f);
+    engine.RequestDestroy(Objects::Find("Deep"), 0);
+  }
+}
+
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
@@ -392,6 +447,22 @@ TEST_F(Physics_, TriggerVolumesOfDynamicBodiesPassThroughSolids) {
   EXPECT_LT(ghost->transform().position().y, -10.0f);
 }
 
+// A solid volume given to a dynamic body is that body's, not an obstacle for
+// the others: a crate resting on it falls once it is taken under one.
+TEST_F(Physics_, ASolidTakenUnderADynamicBodyNoLongerHoldsOthersUp) {
+  GameObject* floor = engine.CreateObject("Floor", nullptr);
+  AddVolume(floor, VolumeShape::Box, Vec3(20, 1, 20), false);  // top at y = 0.5
+  Rigidbody* crate = Crate(Vec3(0, 3, 0), false, 200);
+  GameObject* holder = engine.CreateObject("Holder", nullptr);
+  holder->transform().SetPosition(Vec3(0, 0, 50));
+  holder->AddComponent<Rigidbody>()->constrained = true;
+  Frames(20, 0.1f);
+  ASSERT_NEAR(crate->transform().position().y, 1.0f, 0.06f);
+  floor->SetParent(holder, true);
+  Frames(20, 0.1f);
+  EXPECT_LT(crate->transform().position().y, -10.0f);
+}
+
 TEST_F(Physics_, CallbacksMayDestroyOrCreateAnything) {
   // Two gates met in the same step, two scripts on the rider; the first
   // script's action runs on the first report. Inside a frame destroys wait
@@ -452,27 +523,33 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     size_t synced;  // volumes brought up to date in the step after the change
     // Brings the gate (at x=5, 15 to the left of its parent `holder`) onto
     // the rider standing at the origin.
-    std::function<void(GameObject* gate, GameObject* holder, GameObject* other)> move;
+    std::function<void(GameObject* gate, GameObject* holder, GameObject* other, GameObject* rider)> move;
   };
   const Case cases[] = {
-      {"its own transform", 1, [](GameObject* g, GameObject*, GameObject*) { g->transform().SetPosition(Vec3(0)); }},
+      {"its own transform", 1,
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) { g->transform().SetPosition(Vec3(0)); }},
       {"its parent's", 2,  // the gate and its sibling move together
-       [](GameObject*, GameObject* h, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
-      {"a new parent", 0,  // a new parent: every volume is looked at
-       [](GameObject* g, GameObject*, GameObject* o) { g->SetParent(o, false); }},
-      {"its own transform, as another object takes a new parent", 0,
-       [](GameObject* g, GameObject* h, GameObject* o) {
+       [](GameObject*, GameObject* h, GameObject*, GameObject*) { h->transform().SetPosition(Vec3(15, 0, 0)); }},
+      {"a new parent, no body above either place", 1,  // owned as before: only it moved
+       [](GameObject* g, GameObject*, GameObject* o, GameObject*) { g->SetParent(o, false); }},
+      {"its own transform, as another object takes a new parent", 1,
+       [](GameObject* g, GameObject* h, GameObject* o, GameObject*) {
          o->SetParent(h, true);
          g->transform().SetPosition(Vec3(0));
        }},
+      {"its own transform, as another object goes under the body", 0,  // every volume is looked at
+       [](GameObject* g, GameObject*, GameObject* o, GameObject* r) {
+         o->SetParent(r, true);
+         g->transform().SetPosition(Vec3(0));
+       }},
       {"coming back moved", 1,
-       [](GameObject* g, GameObject*, GameObject*) {
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) {
          g->SetActive(false);
          g->transform().SetPosition(Vec3(0));
          g->SetActive(true);
        }},
       {"a bigger box", 0,  // a shape setting: every volume is looked at
-       [](GameObject* g, GameObject*, GameObject*) { g->GetComponent<Collider>()->size = Vec3(11, 1, 1); }},
+       [](GameObject* g, GameObject*, GameObject*, GameObject*) { g->GetComponent<Collider>()->size = Vec3(11, 1, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -490,7 +567,7 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u) << "nothing moved";
     ASSERT_TRUE(entered.empty());
 
-    c.move(gate, holder, other);
+    c.move(gate, holder, other, rider);
     engine.Frame(0.1f);
     EXPECT_EQ(entered, std::vector<std::string>{"rider:Gate"});
     const size_t all = 1 + 2 + 5;
@@ -498,7 +575,6 @@ TEST_F(Physics_, OnlyMovedVolumesAreSyncedAndEveryWayOfMovingIsSeen) {
     engine.Frame(0.1f);
     EXPECT_EQ(engine.physics().volumesSyncedLastStep(), 0u);
     EXPECT_EQ(entered.size(), 1u) << "still inside: no second entry";
-    (void)rider;
   }
 }
 

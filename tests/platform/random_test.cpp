@@ -49,6 +49,21 @@ TEST(RandomGenerator, IntegerRangesStayInsideAndCoverEveryValue) {
   EXPECT_NEAR(low, 40000, 800);
 }
 
+// A seed names the same integers everywhere: a saved run replays only if the
+// mapping of the bits onto a range never changes.
+TEST(RandomGenerator, IntegerRangesMapTheBitsTheSameWayEverywhere) {
+  const struct {
+    int lo, hi;
+    std::array<int, 4> draws;
+  } cases[] = {{0, 3, {2, 2, 0, 2}},
+               {-5, 5, {-4, -5, 3, 4}},
+               {0, 14, {3, 10, 10, 8}},
+               {1, INT_MAX, {853507614, 662560374, 1787067971, 652846119}}};
+  RandomGenerator g(7);
+  for (const auto& c : cases)
+    for (int expected : c.draws) EXPECT_EQ(g.Range(c.lo, c.hi), expected) << c.lo << ".." << c.hi;
+}
+
 TEST(RandomGenerator, FloatRangesIncludeTheirEnds) {
   RandomGenerator g(3);
   const struct { float lo, hi; } cases[] = {{0.f, 1.f}, {-2.5f, 4.f}, {-3.4e38f, 3.4e38f}};
