@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform/Log.h"
@@ -415,13 +416,21 @@ void Engine::Housekeep() {
       continue;
     }
     CloneRecord& r = *g.tree;
-    while (n < kFreedObjectsPerFrame && g.next > 0) {
+    // This slice of the tree, from its last member (those destroyed on their
+    // own are freed as such). Nothing has read these objects since long
+    // before their drop: their memory is asked for all together first, then
+    // freed, rather than waited for object by object.
+    std::array<GameObject*, kFreedObjectsPerFrame> slice;
+    size_t m = 0;
+    while (n + m < kFreedObjectsPerFrame && g.next > 0) {
       const size_t i = --g.next;
-      if (Bit(r.dead, static_cast<uint32_t>(i))) continue;  // destroyed on its own, freed as such
-      objects_.erase(r.members[i]);
-      ++n;
-      --graveyardObjects_;
+      if (!Bit(r.dead, static_cast<uint32_t>(i))) slice[m++] = r.members[i];
     }
+    for (size_t k = 0; k < m; ++k) __builtin_prefetch(slice[k]);
+    for (size_t k = 0; k < m; ++k) __builtin_prefetch(slice[k]->components_.data());
+    for (size_t k = 0; k < m; ++k) objects_.erase(slice[k]);
+    n += m;
+    graveyardObjects_ -= m;
     if (g.next > 0) break;
     ++graveyardFreed_;
     DropRecordRef(r);  // the engine's hold
