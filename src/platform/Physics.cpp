@@ -519,11 +519,15 @@ struct PhysicsWorld::Impl {
     // finds the touch or the end pose settles it. (A sphere's overlap is
     // exact and cheap; a capsule and a box are sure of it by a margin, and
     // then cannot be apart all along either.)
-    const bool capsuleBox = CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi);
     const bool sphere = v.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ||
                         t.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
-    if (atEnd && (capsuleBox ? endHi < kContactSlop - kSureMargin
-                             : sphere && Overlap(*v.shape, v.pose, *t.shape, t.pose))) {
+    if (atEnd && (sphere ? Overlap(*v.shape, v.pose, *t.shape, t.pose)
+                         : SurelyTouching(*v.shape, v.pose, *t.shape, t.pose))) {
+      later = true;
+      return true;
+    }
+    const bool capsuleBox = CapsuleBoxDistance(*v.shape, v.pose, *t.shape, t.pose, endLo, endHi);
+    if (atEnd && capsuleBox && endHi < kContactSlop - kSureMargin) {
       later = true;
       return true;
     }

@@ -242,6 +242,25 @@ bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btC
   return true;
 }
 
+bool SurelyTouching(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                    const btTransform& tb) {
+  const bool capsuleFirst =
+      a.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE;
+  if (!capsuleFirst &&
+      !(b.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && a.getShapeType() == BOX_SHAPE_PROXYTYPE))
+    return false;
+  const auto& capsule = static_cast<const btCapsuleShape&>(capsuleFirst ? a : b);
+  const auto& box = static_cast<const btBoxShape&>(capsuleFirst ? b : a);
+  const btTransform& tc = capsuleFirst ? ta : tb;
+  const btTransform& tbox = capsuleFirst ? tb : ta;
+  const btVector3 core = box.getHalfExtentsWithoutMargin();
+  if (core.x() < 0 || core.y() < 0 || core.z() < 0) return false;  // GJK's, as above
+  // The centre lies on the capsule's axis: the capsule reaches its radius
+  // around it, so its distance from the box bounds the capsule's.
+  const btScalar centre = LocalBoxDistance(core, box.getMargin(), tbox.invXform(tc.getOrigin()));
+  return centre - capsule.getRadius() < kContactSlop - kSureMargin;
+}
+
 bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
              const btTransform& tb) {
   if (IsSphere(a))

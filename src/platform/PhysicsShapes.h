@@ -99,6 +99,13 @@ bool Overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape&
 bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
                         const btTransform& tb, btScalar& lo, btScalar& hi);
 
+// True when a capsule and a box (either way round) overlap by more than
+// kSureMargin at the capsule's centre alone: a few instructions, and then
+// GJK and CapsuleBoxDistance say they touch too. False for other pairs, or
+// when that is not enough to tell.
+bool SurelyTouching(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                    const btTransform& tb);
+
 // Moves a from `from` to `to` (linear and angular) against b standing at tb.
 // Returns the fraction of the motion at which they first touch, or -1.
 btScalar Sweep(const btConvexShape& a, const btTransform& from, const btTransform& to,

@@ -229,6 +229,21 @@ TEST_F(Physics_, EntriesEndingInsideTellWhenAndWhereTheyMet) {
   }
 }
 
+// A tilted capsule whose box overlaps the trigger's at the end of its motion,
+// across the trigger's corner, without touching it: no entry.
+TEST_F(Physics_, ACapsuleEndingBesideACornerIsNoEntry) {
+  Trigger("Block", Vec3(0), Vec3(2));  // -1 to 1 every way
+  GameObject* rider = Rider(Vec3(3.5f, 1.5f, 0), VolumeShape::Capsule, Vec3(0.4f, 1.6f, 0.4f));
+  rider->transform().SetLocalEulerAngles(Vec3(0, 0, 45));  // its axis across the corner's diagonal
+  engine.Frame(0.1f);
+  rider->transform().SetPosition(Vec3(1.5f, 1.5f, 0));  // its centre 0.71 from the corner
+  engine.Frame(0.1f);
+  EXPECT_TRUE(entered.empty());
+  rider->transform().SetPosition(Vec3(1.5f, 0.5f, 0));  // its upper end now over the side
+  engine.Frame(0.1f);
+  EXPECT_EQ(entered, (std::vector<std::string>{"rider:Block"}));
+}
+
 TEST_F(Physics_, VolumesThatGoAwayEndTheirPairs) {
   GameObject* gate = Trigger("Gate", Vec3(0), Vec3(2));
   GameObject* rider = Rider(Vec3(0), VolumeShape::Box);
