@@ -112,6 +112,20 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
     if (i > 0 && frames[i - 1].kind == FrameKind::Drop && f.kind == FrameKind::Plain) afterDrop.push_back(f.micros);
   }
   const double median = Percentile(all, 0.5);
+  // A dropped patch is freed a slice a frame over the frames after its drop:
+  // those frames' excess over the median frame, summed per drop, is what
+  // freeing it costs (the first kFreeingFrames plain frames after it).
+  constexpr size_t kFreeingFrames = 25;
+  std::vector<double> freeing, freeingExcess;
+  for (size_t d = 0; d < frames.size(); ++d) {
+    if (frames[d].kind != FrameKind::Drop) continue;
+    double excess = 0;
+    for (size_t i = d + 1; i < frames.size() && i <= d + kFreeingFrames && frames[i].kind == FrameKind::Plain; ++i) {
+      if (i > d + 1) freeing.push_back(frames[i].micros);
+      excess += frames[i].micros - median;
+    }
+    freeingExcess.push_back(excess);
+  }
   auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
   std::fprintf(stderr, "frame us: median %.2f, p99 %.2f, p99.9 %.2f, max %.2f\n", median,
                Percentile(all, 0.99), Percentile(all, 0.999), most(all));
@@ -126,6 +140,9 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   std::fprintf(stderr, "frames after a drop: %zu, median %.2f us (%.1fx), max %.2f us (%.1fx)\n",
                afterDrop.size(), Percentile(afterDrop, 0.5), Percentile(afterDrop, 0.5) / median,
                most(afterDrop), most(afterDrop) / median);
+  std::fprintf(stderr, "frames 2 to %zu after a drop: median %.2f us (%.1fx); all %zu after a drop over the median frame, per drop: median %.1f us\n",
+               kFreeingFrames, Percentile(freeing, 0.5), Percentile(freeing, 0.5) / median, kFreeingFrames,
+               Percentile(freeingExcess, 0.5));
   std::vector<FrameCost> costliest = frames;
   const size_t shown = std::min<size_t>(8, costliest.size());
   std::partial_sort(costliest.begin(), costliest.begin() + static_cast<long>(shown), costliest.end(),
@@ -150,6 +167,7 @@ void ReportFrames(const std::vector<FrameCost>& frames, benchmark::State& state)
   state.counters["after_spawn_frame_median_us"] = Percentile(afterSpawn, 0.5);
   state.counters["after_spawn_frame_max_us"] = most(afterSpawn);
   state.counters["drop_frame_max_us"] = most(drop);
+  state.counters["drop_freeing_excess_us"] = Percentile(freeingExcess, 0.5);
 }
 
 class CountingAudio : public AudioBackend {

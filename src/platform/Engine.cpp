@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform/Log.h"
@@ -41,6 +42,7 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
   g_current = this;
+  while (!heldRecords_.empty()) WriteHeldMarks(*heldRecords_.back());
   // Tear down every object without callbacks into half-destroyed scripts.
   for (auto& s : sequences_)
     if (s->handle) {
@@ -65,6 +67,7 @@ Engine::~Engine() {
   spareObjects_ = 0;
   graveyard_.clear();
   graveyardFreed_ = 0;
+  graveyardObjects_ = 0;
   prototypes_.clear();
   settings_->Flush();
   g_current = nullptr;
@@ -84,6 +87,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   objects_.emplace(raw, std::move(obj));
   raw->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(raw);
+  if (parent) NoteChildAdded(parent, raw);
   raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
   if (buildDepth_ > 0 || (parent && !parent->born_)) {
     // Born with its builder; a subtree under an already live parent is born on its own.
@@ -119,6 +123,7 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
+    if (GameObject::heldTrees_ != 0 && o->tree_ && o->tree_->held) WriteHeldMarks(RecordOf(o->tree_));
     out.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
       __builtin_prefetch(*it);
@@ -156,7 +161,7 @@ void Engine::Birth(GameObject* root) {
   for (GameObject* o : order.v) o->born_ = true;
   root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
   for (GameObject* o : order.v) {
-    if (!Live(o) || !o->activeInHierarchy_ || o->destroyRequested_) continue;
+    if (!Live(o) || !o->activeInHierarchy_ || o->Requested()) continue;
     Activate(*o);
   }
 }
@@ -175,10 +180,10 @@ bool Engine::BirthAsCloned(GameObject* root) {
       t.version == structureVersion_ && !root->parent_ && root->activeInHierarchy_ == root->activeSelf_;
   if (untouched) {
     if (!root->born_)  // taken inside a builder
-      for (GameObject* o : t.order) o->born_ = true;
+      for (GameObject* o : t.record->members) o->born_ = true;
     for (Component* c : t.hooked) {
       const GameObject& o = *c->owner_;
-      if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
+      if (!o.activeInHierarchy_ || o.Requested()) continue;
       CallAwakeEnable(*c);
     }
   }
@@ -187,9 +192,7 @@ bool Engine::BirthAsCloned(GameObject* root) {
 }
 
 void Engine::RecycleLists(TakenClone& t) {
-  t.order.clear();
   t.hooked.clear();
-  freeOrders_.push_back(std::move(t.order));
   freeHooked_.push_back(std::move(t.hooked));
 }
 
@@ -204,6 +207,7 @@ void Engine::DropPrototype(const std::string& name) {
   Spare& s = it->second->spare;
   spareObjects_ -= s.made.size();
   for (auto o = s.made.rbegin(); o != s.made.rend(); ++o) objects_.erase(*o);  // children first
+  if (s.record) DropRecordRef(*s.record);
   prototypes_.erase(it);
 }
 
@@ -235,11 +239,17 @@ Engine::Prototype& Engine::PrototypeOf(const Template& t) {
       proto->parents.push_back(parent);
       for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back({*it, index});
     }
+    auto ends = std::make_shared<std::vector<uint32_t>>(order.size());
+    for (size_t i = order.size(); i-- > 0;) {
+      (*ends)[i] = std::max((*ends)[i], static_cast<uint32_t>(i + 1));
+      if (i > 0) (*ends)[proto->parents[i]] = std::max((*ends)[proto->parents[i]], (*ends)[i]);
+    }
+    proto->subtreeEnds = std::move(ends);
     proto->cloneable = true;
     for (GameObject* o : order) {
       auto node = objects_.extract(o);
       proto->objects.push_back(std::move(node.mapped()));
-      if (o->destroyRequested_) proto->cloneable = false;
+      if (o->Requested()) proto->cloneable = false;
       for (const auto& c : o->components_)
         if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;
     }
@@ -285,7 +295,11 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   size_t i = s.made.size();
   if (i == n) return true;
   s.made.reserve(n);
-  if (i == 0) s.tokens = std::make_unique<Object::TokenBlock>();
+  if (i == 0) {
+    s.tokens = std::make_unique<Object::TokenBlock>();
+    s.record = NewRecord(n);
+    s.record->subtreeEnds = p.subtreeEnds;
+  }
   struct TokenSource {
     explicit TokenSource(Object::TokenBlock* b) { Object::tokenSource = b; }
     ~TokenSource() { Object::tokenSource = nullptr; }
@@ -304,6 +318,9 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
     c->activeSelf_ = o.activeSelf_;
     c->activeInHierarchy_ = o.activeInHierarchy_;
     c->cloned_ = true;
+    c->tree_ = s.record;
+    c->treeIndex_ = static_cast<uint32_t>(i);
+    ++s.record->refs;
     // Marked live already (nothing reaches a spare's objects until it is
     // taken), so that the birth of the clone need not touch every object.
     c->born_ = true;
@@ -346,7 +363,12 @@ GameObject* Engine::TakeSpare(Prototype& p) {
   GameObject* root = s.made.front();
   NoteStructureChange();
   spareObjects_ -= s.made.size();  // the engine owns them already
-  taken_.push_back({root, structureVersion_, std::move(s.made), std::move(s.hooked)});
+  CloneRecord* record = s.record;
+  s.record = nullptr;
+  record->root = root;
+  record->members = std::move(s.made);
+  record->tokens = std::move(s.tokens);  // the taken clone's tokens keep their block
+  taken_.push_back({root, structureVersion_, record, std::move(s.hooked)});
   // The next clone's lists reuse those of one born before (no large allocation).
   s.made = {};
   s.hooked = {};
@@ -358,14 +380,13 @@ GameObject* Engine::TakeSpare(Prototype& p) {
     s.hooked = std::move(freeHooked_.back());
     freeHooked_.pop_back();
   }
-  s.tokens.reset();  // the taken clone's tokens keep their block
   housekeepingPause_ = 2;  // this frame and the next, whose physics step builds the new volumes
   s.wanted = true;  // the next instance finds one ready
   roots_.push_back(root);
   // Taken inside a scene's or a template's builder, it waits for the builder
   // to end as everything the builder made does, unborn until then.
   if (buildDepth_ > 1)
-    for (GameObject* o : taken_.back().order) o->born_ = false;
+    for (GameObject* o : record->members) o->born_ = false;
   if (buildDepth_ > 0) pendingBirth_.push_back(root);
   return root;
 }
@@ -385,8 +406,35 @@ void Engine::Housekeep() {
     if (budget == 0) break;
   }
   if (budget < kSpareObjectsPerFrame) return;  // this frame's slice went to cloning
-  for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size(); ++n)
-    objects_.erase(graveyard_[graveyardFreed_++]);
+  for (size_t n = 0; n < kFreedObjectsPerFrame && graveyardFreed_ < graveyard_.size();) {
+    Grave& g = graveyard_[graveyardFreed_];
+    if (!g.tree) {
+      objects_.erase(g.object);
+      ++n;
+      --graveyardObjects_;
+      ++graveyardFreed_;
+      continue;
+    }
+    CloneRecord& r = *g.tree;
+    // This slice of the tree, from its last member (those destroyed on their
+    // own are freed as such). Nothing has read these objects since long
+    // before their drop: their memory is asked for all together first, then
+    // freed, rather than waited for object by object.
+    std::array<GameObject*, kFreedObjectsPerFrame> slice;
+    size_t m = 0;
+    while (n + m < kFreedObjectsPerFrame && g.next > 0) {
+      const size_t i = --g.next;
+      if (!Bit(r.dead, static_cast<uint32_t>(i))) slice[m++] = r.members[i];
+    }
+    for (size_t k = 0; k < m; ++k) __builtin_prefetch(slice[k]);
+    for (size_t k = 0; k < m; ++k) __builtin_prefetch(slice[k]->components_.data());
+    for (size_t k = 0; k < m; ++k) objects_.erase(slice[k]);
+    n += m;
+    graveyardObjects_ -= m;
+    if (g.next > 0) break;
+    ++graveyardFreed_;
+    DropRecordRef(r);  // the engine's hold
+  }
   if (graveyardFreed_ == graveyard_.size()) {
     graveyard_.clear();
     graveyardFreed_ = 0;
@@ -423,7 +471,7 @@ void Engine::Activate(GameObject& obj) {
   if (obj.hookedComponents_ == 0) return;  // its components' callbacks are the empty ones
   auto comps = obj.components_.size();
   for (size_t i = 0; i < comps && i < obj.components_.size(); ++i) {
-    if (!obj.activeInHierarchy_ || obj.destroyRequested_) return;
+    if (!obj.activeInHierarchy_ || obj.Requested()) return;
     CallAwakeEnable(*obj.components_[i]);
   }
 }
@@ -442,7 +490,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
 
 void Engine::OnComponentAttached(GameObject& obj, Component& c) {
   ++t_componentsAttached;
-  if (obj.born_ && obj.activeInHierarchy_ && !obj.destroyRequested_) CallAwakeEnable(c);
+  if (obj.born_ && obj.activeInHierarchy_ && !obj.Requested()) CallAwakeEnable(c);
   SettleOutsideFrame();
 }
 
@@ -451,9 +499,10 @@ void Engine::CallAwakeEnable(Component& c) {
   if (obj.Going(c)) return;
   if (!c.awoken_) {
     c.awoken_ = true;
+    NoteMemberAwake(obj);
     Guard(c, "Awake", [&] { c.Awake(); });
   }
-  if (!obj.activeInHierarchy_ || obj.destroyRequested_ || obj.Going(c)) return;
+  if (!obj.activeInHierarchy_ || obj.Requested() || obj.Going(c)) return;
   if (!c.enabledNotified_) {
     c.enabledNotified_ = true;
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
@@ -477,7 +526,16 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
     timedDestroys_.push_back({Ref<GameObject>(obj), time_.time + delaySeconds});
     return;
   }
-  if (obj->destroyRequested_) return;
+  if (obj->Requested()) return;
+  if (obj->tree_ && buildDepth_ == 0 && obj->born_) {
+    CloneRecord& r = RecordOf(obj->tree_);
+    if (r.root == obj && r.valid && r.stage == CloneTreeMarks::kLive) {
+      RequestHeld(r);
+      destroyQueue_.push_back(obj);
+      if (!inFrame_ && callbackDepth_ == 0) ApplyDestroys();
+      return;
+    }
+  }
   NoteStructureChange();
   std::vector<GameObject*> tree = std::move(requestedTree_);  // a nested call finds it empty
   {
@@ -537,6 +595,84 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::DestroyNow(GameObject* obj) {
   if (!Live(obj)) return;
   NoteStructureChange();
+  if (obj->tree_) {
+    CloneRecord& r = RecordOf(obj->tree_);
+    if (r.held && r.root == obj && DestroyHeld(r)) return;
+  }
+  DestroyWalked(obj);
+}
+
+bool Engine::PassDying(GameObject* o) {
+  if (o->hookedComponents_ == 0) {
+    // Nothing to call: all its components go at once, none of them read.
+    if (o->componentsGoing_) return false;
+    o->componentsGoing_ = true;
+    return true;
+  }
+  bool did = false;
+  // By index: a callback may add a component to its own object.
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyRequested_ && !c->enabledNotified_ && (c->destroyNotified_ || !c->awoken_)) continue;
+    did = true;
+    if (c->enabledNotified_) {
+      c->enabledNotified_ = false;
+      Guard(*c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    c->destroyRequested_ = true;
+    // Once, also for a component whose own destroy was asked for and is
+    // still queued: engine components unregister here.
+    if (c->awoken_ && !c->destroyNotified_) {
+      c->destroyNotified_ = true;
+      Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    if (Script* s = c->script_) {
+      s->StopAllSequences();
+      if (s->inUpdateList_) LeaveUpdateList(*s);
+      LeaveStartList(*s);
+    }
+  }
+  return did;
+}
+
+void Engine::EndDestroyed(GameObject* o) {
+  o->children_.clear();
+  if (o->tree_) {
+    CloneRecord& r = RecordOf(o->tree_);
+    if (!Bit(r.dead, o->treeIndex_)) {
+      SetBit(r.dead, o->treeIndex_);
+      ++r.deadCount;
+    }
+    if (r.root == o) {
+      r.root = nullptr;
+      DropRecordRef(r);  // the engine's hold: nothing will destroy the tree as a whole
+    }
+  }
+  if (!o->cloned_) {
+    o->components_.clear();
+    objects_.erase(o);
+    return;
+  }
+  // A copy of a kept tree's object: what was added in its life goes now, as
+  // everything else does; the copies wait in the graveyard, their handles
+  // already empty.
+  if (o->addedInLife_)
+    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
+  if (o->tokenRun_ > 0) {
+    // Its own token and its cloned components' (those destroyed before
+    // have ended already): the plain components are not read at all.
+    o->EndLivesFromHere(o->tokenRun_);
+  } else {
+    o->EndLife();
+    for (const auto& c : o->components_) c->EndLife();
+  }
+  o->ended_ = true;
+  graveyard_.push_back({o, nullptr, 0});
+  ++graveyardObjects_;
+  housekeepingPause_ = std::max(housekeepingPause_, 1);
+}
+
+void Engine::DestroyWalked(GameObject* obj) {
   // The tree, parent before children.
   Scratch treeScratch(walkOrder_), stack(walkStack_);
   std::vector<GameObject*>& tree = treeScratch.v;
@@ -566,38 +702,7 @@ void Engine::DestroyNow(GameObject* obj) {
       o->dying_ = true;
       o->destroyRequested_ = true;
     }
-    for (GameObject* o : tree) {
-      if (o->hookedComponents_ == 0) {
-        // Nothing to call: all its components go at once, none of them read.
-        if (!o->componentsGoing_) {
-          o->componentsGoing_ = true;
-          more = true;
-        }
-        continue;
-      }
-      // By index: a callback may add a component to its own object.
-      for (size_t i = 0; i < o->components_.size(); ++i) {
-        Component* c = o->components_[i].get();
-        if (c->destroyRequested_ && !c->enabledNotified_ && (c->destroyNotified_ || !c->awoken_)) continue;
-        more = true;
-        if (c->enabledNotified_) {
-          c->enabledNotified_ = false;
-          Guard(*c, "OnDisable", [&] { c->OnDisable(); });
-        }
-        c->destroyRequested_ = true;
-        // Once, also for a component whose own destroy was asked for and is
-        // still queued: engine components unregister here.
-        if (c->awoken_ && !c->destroyNotified_) {
-          c->destroyNotified_ = true;
-          Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-        }
-        if (Script* s = c->script_) {
-          s->StopAllSequences();
-          if (s->inUpdateList_) LeaveUpdateList(*s);
-          LeaveStartList(*s);
-        }
-      }
-    }
+    for (GameObject* o : tree) more = PassDying(o) || more;
     more = more && (structureVersion_ != structureBefore || t_componentsAttached != attachedBefore);
   }
   // Unlink and free.
@@ -606,33 +711,244 @@ void Engine::DestroyNow(GameObject* obj) {
   NoteLinksChange();
   auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+  if (obj->parent_) NoteChildRemoved(obj->parent_, obj);
   if (!pendingBirth_.empty())
     std::erase_if(pendingBirth_, [](const GameObject* o) { return o->dying_; });
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    GameObject* o = *it;
-    o->children_.clear();
-    if (!o->cloned_) {
-      o->components_.clear();
-      objects_.erase(o);
-      continue;
-    }
-    // A copy of a kept tree's object: what was added in its life goes now, as
-    // everything else does; the copies wait in the graveyard, their handles
-    // already empty.
-    if (o->addedInLife_)
-      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->cloned_; });
-    if (o->tokenRun_ > 0) {
-      // Its own token and its cloned components' (those destroyed before
-      // have ended already): the plain components are not read at all.
-      o->EndLivesFromHere(o->tokenRun_);
-    } else {
-      o->EndLife();
-      for (const auto& c : o->components_) c->EndLife();
-    }
-    o->ended_ = true;
-    graveyard_.push_back(o);
-    housekeepingPause_ = std::max(housekeepingPause_, 1);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) EndDestroyed(*it);
+}
+
+// ---- cloned trees destroyed as a whole ----
+
+Engine::CloneRecord* Engine::NewRecord(size_t members) {
+  CloneRecord* r = nullptr;
+  if (!freeRecords_.empty()) {
+    r = freeRecords_.back();
+    freeRecords_.pop_back();
+  } else {
+    records_.push_back(std::make_unique<CloneRecord>());
+    r = records_.back().get();
   }
+  r->awake.assign((members + 63) / 64, 0);
+  r->dead.assign((members + 63) / 64, 0);
+  r->refs = 1;  // the engine's hold
+  return r;
+}
+
+void Engine::DropRecordRef(CloneRecord& r) {
+  if (--r.refs > 0) return;
+  // Nothing refers to it any more: its lists serve the next clones.
+  r.members.clear();
+  freeOrders_.push_back(std::move(r.members));
+  r.members = {};
+  r.extras.clear();
+  r.added.clear();
+  r.tokens.reset();
+  r.subtreeEnds.reset();
+  r.root = nullptr;
+  r.deadCount = 0;
+  r.valid = true;
+  r.stage = CloneTreeMarks::kLive;
+  r.held = false;
+  r.cursor = 0;
+  freeRecords_.push_back(&r);
+}
+
+void Engine::NoteChildAdded(GameObject* parent, GameObject* child) {
+  if (parent->tree_ && parent->tree_ != child->tree_) RecordOf(parent->tree_).extras.emplace_back(child);
+}
+
+void Engine::NoteChildRemoved(GameObject* parent, GameObject* child) {
+  if (!parent->tree_ || parent->tree_ == child->tree_) return;
+  auto& extras = RecordOf(parent->tree_).extras;
+  // Those gone with a member they hung from read empty: dropped on the way.
+  std::erase_if(extras, [&](const Ref<GameObject>& e) { return !e || e.get() == child; });
+}
+
+void Engine::NoteComponentAdded(GameObject& o) {
+  if (!o.tree_) return;
+  CloneRecord& r = RecordOf(o.tree_);
+  if (r.held && r.stage == CloneTreeMarks::kDying) {
+    WriteHeldMarks(r);  // the new component is not going, whatever the object's place
+    return;
+  }
+  // Visited by the pass as any object, and ended one by one with what it gained.
+  SetBit(r.awake, o.treeIndex_);
+  r.added.push_back(o.treeIndex_);
+}
+
+void Engine::NoteTreeChanged(GameObject& o) {
+  if (!o.tree_) return;
+  CloneRecord& r = RecordOf(o.tree_);
+  if (r.held) WriteHeldMarks(r);
+  r.valid = false;
+}
+
+void Engine::WriteHeldMarks(CloneRecord& r) {
+  if (!r.held) return;
+  const bool dying = r.stage == CloneTreeMarks::kDying;
+  for (uint32_t i = 0; i < r.members.size(); ++i) {
+    if (Bit(r.dead, i)) continue;
+    GameObject* o = r.members[i];
+    o->destroyRequested_ = true;
+    if (!dying) continue;
+    o->dying_ = true;
+    // Passed by the destroy's pass without a visit: its components went.
+    if (i < r.cursor && !Bit(r.awake, i)) {
+      if (o->hookedComponents_ == 0)
+        o->componentsGoing_ = true;
+      else
+        for (auto& c : o->components_) c->destroyRequested_ = true;
+    }
+  }
+  r.held = false;
+  r.valid = false;
+  --GameObject::heldTrees_;
+  std::erase(heldRecords_, &r);
+}
+
+void Engine::CollectExtras(CloneRecord& r, std::vector<ExtraRun>& runs, std::vector<GameObject*>& objs) {
+  runs.clear();
+  objs.clear();
+  const std::vector<uint32_t>& ends = *r.subtreeEnds;
+  uint32_t seq = 0;
+  for (const Ref<GameObject>& e : r.extras) {
+    GameObject* x = e.get();
+    if (!x) continue;
+    const uint32_t parent = x->parent_->treeIndex_;
+    runs.push_back({ends[parent], parent, seq++, 0, 0});
+  }
+  // A walk reaches an extra once it has left its parent's members below;
+  // of two parents whose subtrees end together, the deeper one (later in the
+  // walk) first; under one parent, in the order of its children.
+  std::sort(runs.begin(), runs.end(), [](const ExtraRun& a, const ExtraRun& b) {
+    if (a.at != b.at) return a.at < b.at;
+    if (a.parent != b.parent) return a.parent > b.parent;
+    return a.seq < b.seq;
+  });
+  std::vector<GameObject*> live;  // by seq
+  for (const Ref<GameObject>& e : r.extras)
+    if (GameObject* x = e.get()) live.push_back(x);
+  Scratch sub(walkOrder_), stack(walkStack_);
+  for (ExtraRun& run : runs) {
+    Walk(live[run.seq], sub.v, stack.v);
+    run.begin = static_cast<uint32_t>(objs.size());
+    objs.insert(objs.end(), sub.v.begin(), sub.v.end());
+    run.end = static_cast<uint32_t>(objs.size());
+  }
+}
+
+void Engine::RequestHeld(CloneRecord& r) {
+  NoteStructureChange();
+  r.stage = CloneTreeMarks::kRequested;
+  r.held = true;
+  ++GameObject::heldTrees_;
+  heldRecords_.push_back(&r);
+  // What a walk of the tree would mark and stop, in its order: the extras'
+  // objects one by one, the members by the record (only the awake ones can
+  // have timed sequences).
+  std::vector<ExtraRun> runs = std::move(extraRunsScratch_);
+  std::vector<GameObject*> objs = std::move(extraObjsScratch_);
+  CollectExtras(r, runs, objs);
+  const auto stopSequences = [](GameObject* o) {
+    if (o->hookedComponents_ > 0)  // only scripts have sequences
+      for (auto& c : o->components_)
+        if (Script* s = c->script_) s->StopAllSequences();
+  };
+  size_t run = 0;
+  const auto extrasBefore = [&](uint32_t at) {
+    for (; run < runs.size() && runs[run].at <= at; ++run)
+      for (uint32_t j = runs[run].begin; j < runs[run].end; ++j) {
+        objs[j]->destroyRequested_ = true;
+        stopSequences(objs[j]);
+      }
+  };
+  const uint32_t n = static_cast<uint32_t>(r.members.size());
+  for (uint32_t w = 0; w < r.awake.size(); ++w)
+    for (uint64_t bits = r.awake[w] & ~r.dead[w]; bits; bits &= bits - 1) {
+      const uint32_t i = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+      extrasBefore(i);
+      stopSequences(r.members[i]);
+    }
+  extrasBefore(n);
+  runs.clear();
+  objs.clear();
+  extraRunsScratch_ = std::move(runs);
+  extraObjsScratch_ = std::move(objs);
+}
+
+// The destroy of a whole cloned tree whose request the record holds: the
+// same callbacks in the same order as DestroyWalked's, visiting only the
+// awake members and the extras. False, with the marks written into the
+// objects, when its callbacks changed the tree: DestroyWalked goes on.
+bool Engine::DestroyHeld(CloneRecord& r) {
+  r.stage = CloneTreeMarks::kDying;
+  r.cursor = 0;
+  std::vector<ExtraRun> runs = std::move(extraRunsScratch_);
+  std::vector<GameObject*> objs = std::move(extraObjsScratch_);
+  CollectExtras(r, runs, objs);
+  for (GameObject* o : objs) {
+    o->dying_ = true;
+    o->destroyRequested_ = true;
+  }
+  const uint64_t structureBefore = structureVersion_, attachedBefore = t_componentsAttached;
+  const uint32_t n = static_cast<uint32_t>(r.members.size());
+  size_t run = 0;
+  // The next member to visit: the next awake one while the marks are held;
+  // every one once they are written out (a callback changed the tree).
+  const auto next = [&](uint32_t i) {
+    for (; i < n; ++i)
+      if (!Bit(r.dead, i) && (!r.held || Bit(r.awake, i))) break;
+    return i;
+  };
+  for (uint32_t i = next(0);; i = next(i + 1)) {
+    for (; run < runs.size() && runs[run].at <= i; ++run) {
+      r.cursor = runs[run].at;
+      for (uint32_t j = runs[run].begin; j < runs[run].end; ++j) PassDying(objs[j]);
+    }
+    if (i >= n) break;
+    r.cursor = i;
+    PassDying(r.members[i]);
+  }
+  r.cursor = n;
+  GameObject* root = r.root;
+  if (!r.held || structureVersion_ != structureBefore || t_componentsAttached != attachedBefore) {
+    WriteHeldMarks(r);
+    runs.clear();
+    objs.clear();
+    extraRunsScratch_ = std::move(runs);
+    extraObjsScratch_ = std::move(objs);
+    DestroyWalked(root);
+    return true;
+  }
+  // Unlink: the root leaves its parent, the extras and the members that
+  // gained a component end as any object does, and the other members' lives
+  // end together, their memory left to the graveyard.
+  r.root = nullptr;  // the graveyard takes over the engine's hold
+  NoteLinksChange();
+  auto& list = root->parent_ ? root->parent_->children_ : roots_;
+  list.erase(std::remove(list.begin(), list.end(), root), list.end());
+  if (root->parent_) NoteChildRemoved(root->parent_, root);
+  if (!pendingBirth_.empty())
+    std::erase_if(pendingBirth_, [](const GameObject* o) { return o->Dying(); });
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    objs[it->begin]->parent_->children_.clear();  // a member: what hung from it goes
+    for (uint32_t j = it->end; j-- > it->begin;) EndDestroyed(objs[j]);
+  }
+  for (uint32_t i : r.added)
+    if (!Bit(r.dead, i)) EndDestroyed(r.members[i]);
+  r.tokens->EndAll();
+  r.stage = CloneTreeMarks::kGone;
+  r.held = false;
+  --GameObject::heldTrees_;
+  std::erase(heldRecords_, &r);
+  graveyard_.push_back({nullptr, &r, r.members.size()});  // it keeps the engine's hold until freed
+  graveyardObjects_ += r.members.size() - r.deadCount;
+  housekeepingPause_ = std::max(housekeepingPause_, 1);
+  runs.clear();
+  objs.clear();
+  extraRunsScratch_ = std::move(runs);
+  extraObjsScratch_ = std::move(objs);
+  return true;
 }
 
 void Engine::LeaveStartList(Script& s) {
@@ -693,7 +1009,7 @@ void Engine::ApplyDestroys() {
 // ---- messages ----
 
 void Engine::SendMessage(GameObject* obj, std::string_view name, const std::string* arg) {
-  if (!Live(obj) || !obj->activeInHierarchy_ || obj->destroyRequested_) return;
+  if (!Live(obj) || !obj->activeInHierarchy_ || obj->Requested()) return;
   static const std::string kEmpty;
   bool delivered = false;
   auto comps = obj->GetComponents<Script>();
@@ -729,6 +1045,7 @@ void Engine::StartSequence(Script& owner, std::shared_ptr<SequenceState> s) {
   }
   owner.sequences_.push_back(s);
   sequences_.push_back(s);
+  NoteMemberAwake(owner.gameObject());  // its destroy stops it
   Resume(s);
 }
 
@@ -866,7 +1183,7 @@ void Engine::RunStarts() {
     for (Script* s : batch) {
       if (s->started_ || s->destroyRequested_) continue;
       GameObject& o = s->gameObject();
-      if (!o.activeInHierarchy_ || o.destroyRequested_) continue;  // re-queued when enabled
+      if (!o.activeInHierarchy_ || o.Requested()) continue;  // re-queued when enabled
       s->started_ = true;
       s->inUpdateList_ = true;
       s->updateIndex_ = updateList_.size();
@@ -882,7 +1199,7 @@ void Engine::RunUpdates() {
     Script* s = updateList_[i];
     if (!s) continue;
     const GameObject& o = *s->owner_;
-    if (!o.activeInHierarchy_ || o.destroyRequested_ || s->destroyRequested_) continue;
+    if (!o.activeInHierarchy_ || o.Requested() || s->destroyRequested_) continue;
     try {
       s->Update();
     } catch (...) {

@@ -98,7 +98,7 @@ class Engine {
   // Scene objects.
   GameObject* CreateObject(std::string name, GameObject* parent);
   const std::vector<GameObject*>& roots() const { return roots_; }
-  size_t liveObjectCount() const { return objects_.size() - spareObjects_ - graveyard_.size() + graveyardFreed_; }
+  size_t liveObjectCount() const { return objects_.size() - spareObjects_ - graveyardObjects_; }
   // Grows whenever an object is created, asked to go or destroyed, moves in
   // the hierarchy or among its siblings, is shown or hidden, or is renamed or
   // retagged: whoever keeps what it found in the scene knows when to look
@@ -195,10 +195,11 @@ class Engine {
   // A clone taken into the scene, waiting for its birth; while the structure
   // version is the one it was taken at, its tree is as it was cloned and the
   // birth goes by the lists made with it.
+  struct CloneRecord;
   struct TakenClone {
     GameObject* root = nullptr;
     uint64_t version = 0;
-    std::vector<GameObject*> order;  // the tree, parents before children
+    CloneRecord* record = nullptr;  // its members: the tree, parents before children
     std::vector<Component*> hooked;
   };
   std::vector<TakenClone> taken_;
@@ -212,8 +213,18 @@ class Engine {
   void CallAwakeEnable(Component& c);
   void CallDisable(Component& c);
   void DestroyNow(GameObject* obj);
-  // obj's tree, parents before children, into out (kept between calls: no allocation).
-  static void Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack);
+  // DestroyNow's passes over the tree walked anew, then its unlinking.
+  void DestroyWalked(GameObject* obj);
+  // One object's part of a destroy's pass of callbacks; true when it did
+  // anything.
+  bool PassDying(GameObject* o);
+  // One object's part of the unlinking: its life and its components' end,
+  // and it is freed or waits in the graveyard.
+  void EndDestroyed(GameObject* o);
+  // obj's tree, parents before children, into out (kept between calls: no
+  // allocation). A cloned tree met on the way whose marks are held is given
+  // them one by one first: whoever walks a tree reads them from its objects.
+  void Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack);
   std::vector<GameObject*> walkOrder_, walkStack_;  // scratch of Birth and DestroyNow
   // The walk of the tree last asked to go, kept for its destroy at the end of
   // the frame while no list of children has changed since: a dropped tree is
@@ -230,6 +241,68 @@ class Engine {
   void AdvanceMovers();
   void DestroyComponentNow(Component* c);
 
+  // A clone of a kept tree, from its first object made until the last of its
+  // objects is freed: its objects (members) in the order of a walk of the
+  // clone as made, and what changed in the tree since, so that a destroy of
+  // the whole tree, when it is asked for and when it comes, need not touch
+  // each object. While the tree holds exactly the members still alive, with
+  // other objects only hanging from them (extras: a power-up laid in a lane,
+  // a splash), a request marks the record instead of every object, the
+  // destroy's pass of callbacks visits only the members that ever had
+  // lifecycle work (awake: Awake ran, or a timed sequence started) and the
+  // extras, each at the place a walk would reach it, and the tree's life
+  // tokens end together (a member that gained a component is visited and
+  // ended as any object). Anything else (a member moved, children reordered,
+  // the tree changed by its own callbacks) writes the marks held into the objects,
+  // as an object-by-object destroy would have left them, and the tree goes
+  // the object-by-object way.
+  struct CloneRecord : CloneTreeMarks {
+    GameObject* root = nullptr;  // once taken
+    std::vector<GameObject*> members;
+    // Per member, the index just past its subtree among the members.
+    std::shared_ptr<const std::vector<uint32_t>> subtreeEnds;
+    std::unique_ptr<Object::TokenBlock> tokens;  // the members' and their cloned components' tokens
+    std::vector<uint64_t> awake, dead;  // bits by member index; dead: destroyed on its own
+    uint32_t deadCount = 0;
+    // Objects hanging directly from a member without being one, in the order
+    // they came (the order of their parents' lists of children).
+    std::vector<Ref<GameObject>> extras;
+    std::vector<uint32_t> added;  // members that gained a component in their life
+    bool valid = true;
+    uint32_t refs = 0;  // members not yet freed, and one while the engine holds it
+  };
+  static CloneRecord& RecordOf(CloneTreeMarks* t) { return *static_cast<CloneRecord*>(t); }
+  static bool Bit(const std::vector<uint64_t>& bits, uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+  static void SetBit(std::vector<uint64_t>& bits, uint32_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+  CloneRecord* NewRecord(size_t members);
+  void DropRecordRef(CloneRecord& r);
+  void NoteMemberAwake(const GameObject& o) {
+    if (o.tree_) SetBit(RecordOf(o.tree_).awake, o.treeIndex_);
+  }
+  // `child` now hangs from parent / no longer does (both may be any objects).
+  void NoteChildAdded(GameObject* parent, GameObject* child);
+  void NoteChildRemoved(GameObject* parent, GameObject* child);
+  // o, cloned, gains its first component since it was made.
+  void NoteComponentAdded(GameObject& o);
+  // The tree of o's record changed in a way its record does not follow.
+  void NoteTreeChanged(GameObject& o);
+  // Writes the marks r holds into its objects, as an object-by-object
+  // request or destroy would have set them by now.
+  void WriteHeldMarks(CloneRecord& r);
+  void RequestHeld(CloneRecord& r);
+  bool DestroyHeld(CloneRecord& r);
+  // The extras of r's tree at this moment, each with its subtree, in the
+  // order a walk of the tree reaches them: runs of objs, each with the member
+  // index a walk reaches it before.
+  struct ExtraRun {
+    uint32_t at, parent, seq, begin, end;
+  };
+  void CollectExtras(CloneRecord& r, std::vector<ExtraRun>& runs, std::vector<GameObject*>& objs);
+  std::vector<std::unique_ptr<CloneRecord>> records_;
+  std::vector<CloneRecord*> freeRecords_, heldRecords_;
+  std::vector<ExtraRun> extraRunsScratch_;
+  std::vector<GameObject*> extraObjsScratch_;
+
   // A clone made ahead of its instance, a slice of objects per frame, and
   // kept outside the scene like the tree it copies: never born, in no list of
   // the engine, invisible to Find, dumps and the renderer. Its objects are
@@ -239,6 +312,7 @@ class Engine {
   struct Spare {
     std::vector<GameObject*> made;  // in prototype order, those made so far
     std::unique_ptr<Object::TokenBlock> tokens;  // the clone's objects' and components' life tokens
+    CloneRecord* record = nullptr;
     // Once complete: its components with lifecycle work (hooks of their own,
     // or scripts) on objects shown in the tree, in the order a birth visits
     // them.
@@ -251,6 +325,7 @@ class Engine {
   struct Prototype {
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<size_t> parents;
+    std::shared_ptr<const std::vector<uint32_t>> subtreeEnds;
     bool cloneable = false;  // else the template is built for every instance
     Spare spare;
   };
@@ -283,7 +358,8 @@ class Engine {
   ObjectMap objects_;
   size_t spareObjects_ = 0;
   bool Live(const GameObject* o) const {  // o may be any address: looked up before it is read
-    return objects_.count(const_cast<GameObject*>(o)) > 0 && !o->ended_;
+    return objects_.count(const_cast<GameObject*>(o)) > 0 && !o->ended_ &&
+           !(o->tree_ && o->tree_->stage == CloneTreeMarks::kGone);
   }
   // Frames whose housekeeping slice waits, so that a frame that already
   // carries a patch's work gets no more: the frame that drops one, and the
@@ -308,8 +384,16 @@ class Engine {
   // frame: objects and components cloned from a kept tree, whose freeing does
   // nothing but give the memory back. Anything else is freed as it is
   // destroyed.
-  std::vector<GameObject*> graveyard_;
+  // A grave is one object, or a whole cloned tree (its record's members not
+  // destroyed on their own, freed from the last).
+  struct Grave {
+    GameObject* object = nullptr;
+    CloneRecord* tree = nullptr;
+    size_t next = 0;  // tree: members[0, next) still to free
+  };
+  std::vector<Grave> graveyard_;
   size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
+  size_t graveyardObjects_ = 0;  // objects in it not yet freed
   std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
   struct TimedDestroy {
     Ref<GameObject> obj;

@@ -146,7 +146,9 @@ std::string Component::TypeName() const { return Demangle(typeid(*this).name());
 
 GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  if (tree_) engine_.DropRecordRef(Engine::RecordOf(tree_));
+}
 
 GameObject* GameObject::root() {
   GameObject* r = this;
@@ -164,6 +166,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : engine_.roots_;
   auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
+  if (parent_) engine_.NoteTreeChanged(*parent_);  // a cloned tree's record follows no reordering
   engine_.NoteStructureChange();
   engine_.NoteLinksChange();
   list.erase(it);
@@ -218,7 +221,7 @@ void GameObject::RefreshActive(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   engine_.NoteStructureChange();
-  if (born_ && !destroyRequested_) engine_.OnActiveChanged(*this, now);
+  if (born_ && !Requested()) engine_.OnActiveChanged(*this, now);
   // Children may have been reparented by a callback; walk a copy, kept on a
   // stack shared by the whole walk (by index: it grows as the walk goes down).
   static thread_local std::vector<GameObject*> copies;
@@ -233,7 +236,7 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
-  if (dying_) {  // a destroy callback cannot save an object of the tree going
+  if (Dying()) {  // a destroy callback cannot save an object of the tree going
     Diagnostic("\"" + name_ + "\" is being destroyed; it stays where it is");
     return;
   }
@@ -243,13 +246,17 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   const Quat wrot = transform_.rotation();
   const Vec3 wscale = transform_.lossyScale();
 
+  // A cloned tree's record follows its root moving, not another member.
+  if (tree_ && Engine::RecordOf(tree_).root != this) engine_.NoteTreeChanged(*this);
   engine_.NoteStructureChange();
   engine_.NoteLinksChange();
   GameObject* const oldParent = parent_;
   auto& oldList = parent_ ? parent_->children_ : engine_.roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+  if (parent_) engine_.NoteChildRemoved(parent_, this);
   parent_ = newParent;
   (parent_ ? parent_->children_ : engine_.roots_).push_back(this);
+  if (parent_) engine_.NoteChildAdded(parent_, this);
 
   if (keepWorld) {
     const Transform* p = transform_.parent();
@@ -272,6 +279,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
+  if (cloned_ && !addedInLife_) engine_.NoteComponentAdded(*this);
   c->owner_ = this;
   if (componentsGoing_) {  // the new one is not going yet: the others keep their mark
     for (auto& own : components_) own->destroyRequested_ = true;

@@ -114,6 +114,18 @@ class Transform {
 
 class Component;
 
+// The destroy state of a tree cloned from a kept one, kept by the engine for
+// the whole tree (see Engine::CloneRecord). While `held`, the stage stands for
+// marks its objects would otherwise carry one by one: asked to go (every
+// object of the clone in the tree), being destroyed, and, for the objects
+// before `cursor` in the order of a walk, all their components going.
+struct CloneTreeMarks {
+  enum Stage : uint8_t { kLive, kRequested, kDying, kGone };
+  Stage stage = kLive;
+  bool held = false;
+  uint32_t cursor = 0;
+};
+
 // True when T takes Awake, OnEnable, OnDisable and OnDestroy as Component
 // has them (empty): the engine need not call them. A hook it cannot see
 // (declared private or protected) counts as its own.
@@ -250,7 +262,7 @@ class GameObject : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Destroy was called on this object or an ancestor; it gets no more callbacks.
-  bool destroyRequested() const { return destroyRequested_; }
+  bool destroyRequested() const { return Requested(); }
   bool surviveLoads() const { return surviveLoads_; }
 
  private:
@@ -268,8 +280,21 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
   // One of its components is being destroyed: its own mark, or all of this
-  // object's at once (see componentsGoing_).
-  bool Going(const Component& c) const { return componentsGoing_ || c.destroyRequested_; }
+  // object's at once (see componentsGoing_), or its cloned tree's mark.
+  bool Going(const Component& c) const {
+    return componentsGoing_ || c.destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held &&
+                                                       tree_->stage == CloneTreeMarks::kDying &&
+                                                       treeIndex_ < tree_->cursor);
+  }
+  // Asked to go: its own mark or its cloned tree's.
+  bool Requested() const { return destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held); }
+  // Its tree is being destroyed right now.
+  bool Dying() const {
+    return dying_ || (heldTrees_ != 0 && tree_ && tree_->held && tree_->stage == CloneTreeMarks::kDying);
+  }
+  // Cloned trees whose marks are held by the tree instead of its objects, on
+  // this thread: none most of the time, and then no object looks further.
+  static inline thread_local uint32_t heldTrees_ = 0;
   // Components with lifecycle work: hooks of their own, or scripts.
   static bool Hooked(const Component& c) { return !c.plain_ || c.script_; }
 
@@ -298,6 +323,10 @@ class GameObject : public Object {
   // on or off, or destroying it, need not visit its components, whose
   // callbacks are the empty ones.
   uint32_t hookedComponents_ = 0;
+  // Cloned from a kept tree: the clone's record and this object's place in
+  // it (the order of a walk of the clone as it was made).
+  CloneTreeMarks* tree_ = nullptr;
+  uint32_t treeIndex_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   GameObject* parent_ = nullptr;
   Engine& engine_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace flume {
 
@@ -21,12 +22,19 @@ class Object {
    public:
     std::shared_ptr<bool> Next() {
       if (next_ == kChunk) {
-        chunk_ = std::make_shared<Chunk>();
+        chunks_.push_back(std::make_shared<Chunk>());
         next_ = 0;
       }
-      bool* flag = &chunk_->flags[next_++];
+      const std::shared_ptr<Chunk>& chunk = chunks_.back();
+      bool* flag = &chunk->flags[next_++];
       *flag = true;
-      return std::shared_ptr<bool>(chunk_, flag);  // shares the chunk's count
+      return std::shared_ptr<bool>(chunk, flag);  // shares the chunk's count
+    }
+    // Ends every life whose token came from this block, a few writes per
+    // chunk: the caller knows all of them to be going.
+    void EndAll() {
+      for (const auto& chunk : chunks_)
+        for (bool& flag : chunk->flags) flag = false;
     }
 
    private:
@@ -34,7 +42,7 @@ class Object {
     struct Chunk {
       bool flags[kChunk] = {};
     };
-    std::shared_ptr<Chunk> chunk_;
+    std::vector<std::shared_ptr<Chunk>> chunks_;
     size_t next_ = kChunk;
   };
   // While set, objects made on this thread take their tokens from it.
