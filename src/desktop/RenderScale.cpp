@@ -158,11 +158,14 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   }
   // Going up waits; going down when frames run long never does.
   if (sinceChange_ < wait_) return;
-  // A larger scale predicted to be no slower: this one does not pay. (A
-  // smaller scale is gone to only for a gain of kKeepGain or more; between
-  // the two nothing moves.)
+  // A larger scale predicted to be faster, or no slower and with room for
+  // the frames: this one does not pay. (A smaller scale is gone to only for
+  // a gain of kKeepGain or more; between the two nothing moves. And while
+  // frames run long an estimate that calls the two alike is not reason
+  // enough to leave the one that was chosen to make them shorter.)
   for (size_t j = 0; j < level_; ++j) {
-    if (Predicted(j, now) <= 1) {
+    const double t = Predicted(j, now);
+    if (t <= 1 - kKeepGain || (t <= 1 && high * t <= kBudgetMs)) {
       Change(j);
       return;
     }
