@@ -136,19 +136,41 @@ void DesktopWindow::DrawableSize(int* w, int* h) const { SDL_GL_GetDrawableSize(
 void DesktopWindow::WindowSize(int* w, int* h) const { SDL_GetWindowSize(window_, w, h); }
 
 void DesktopWindow::Render(Engine& engine) {
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+  };
+  const auto start = Clock::now();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   // The list is made for the window's size, so the same objects are drawn at every scale.
   const DrawList& list = drawList_.Build(engine, w, h);
+  // Only frames with a 3D view say what its scale costs: a menu's frames are
+  // fast at any scale, and would grow it back just before the next ride.
+  const bool measured = scaler_.adaptive() && list.hasCamera;
+  // Now and then the 3D view and the stretch are each finished and timed
+  // alone. The stretch samples the finished view anyway, so finishing it
+  // first costs no overlap worth having.
+  const bool timeParts = measured && scaler_.timePartsNext();
+  RenderScaleController::FrameTimes times;
   drawnScale_ = scaler_.scale();
   if (drawnScale_ < 1 && w > 0 && h > 0) {
     const int sw = std::max(1, static_cast<int>(std::lround(w * drawnScale_)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * drawnScale_)));
     if (!stretch_) stretch_ = std::make_unique<SceneStretch>();
     if (stretch_->Bind(sw, sh)) {
+      const auto sceneStart = Clock::now();
       scene_->Render(list, engine.assets(), sw, sh, sceneStats_);
+      if (timeParts) {
+        glFinish();
+        times.sceneMs = ms(sceneStart);
+      }
+      const auto stretchStart = Clock::now();
       stretch_->DrawToWindow(w, h);
+      if (timeParts) {
+        glFinish();
+        times.stretchMs = ms(stretchStart);
+      }
     } else {
       Diagnostic("the driver cannot draw the 3D view at a lower resolution; drawing it at full scale");
       scaler_ = RenderScaleController(1.0);
@@ -156,15 +178,19 @@ void DesktopWindow::Render(Engine& engine) {
       scene_->Render(list, engine.assets(), w, h, sceneStats_);
     }
   } else {
+    const auto sceneStart = Clock::now();
     scene_->Render(list, engine.assets(), w, h, sceneStats_);
+    if (timeParts) {
+      glFinish();
+      times.sceneMs = ms(sceneStart);
+    }
   }
   ui_->Render(list, engine.assets(), w, h, uiStats_);
-  // Only frames with a 3D view say what its scale costs: a menu's frames are
-  // fast at any scale, and would grow it back just before the next ride.
-  if (scaler_.adaptive() && list.hasCamera) {
+  if (measured && scaler_.adaptive()) {
     // The time to draw is known only once the drawing is done.
     glFinish();
-    scaler_.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.drawMs = ms(start);
+    scaler_.AddFrame(times);
   }
   if (capture_->pending()) capture_->WritePending(w, h);
 }

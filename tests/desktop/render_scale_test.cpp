@@ -1,11 +1,12 @@
-// The adaptive render scale: down when frames run long, back up only when
-// the larger scale would still fit, never flickering from frame to frame,
-// and never kept at a scale that made the frames no faster.
+// The adaptive render scale: down when frames run long, straight to a scale
+// that can pay for its stretch, back up only when the larger scale would
+// still fit, and never flickering from frame to frame.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "desktop/RenderScale.h"
@@ -15,22 +16,34 @@ namespace {
 
 using C = RenderScaleController;
 
-// Feeds `frames` frames whose drawing time follows the pixel count: `fixedMs`
-// plus `pixelMs` at full scale; returns the scale after each frame.
-std::vector<double> Feed(C& c, size_t frames, double fixedMs, double pixelMs) {
-  std::vector<double> scales;
-  for (size_t i = 0; i < frames; ++i) {
-    c.AddFrame(fixedMs + pixelMs * c.scale() * c.scale());
-    scales.push_back(c.scale());
+// What a frame costs on a machine, in ms at full scale: the UI, the 3D
+// view's triangles (whatever the scale) and pixels (following the pixel
+// count), and the stretch of a smaller view to the window.
+struct Machine {
+  double ui, vertex, pixel, stretch;
+
+  double Scene(double s) const { return vertex + pixel * s * s; }
+  double Frame(double s) const { return ui + Scene(s) + (s < 1 ? stretch : 0); }
+};
+
+// One frame at the controller's scale, its parts timed when it asks, all of
+// it `load` times as slow.
+C::FrameTimes Times(const C& c, const Machine& m, double load = 1) {
+  const double s = c.scale();
+  C::FrameTimes t{load * m.Frame(s)};
+  if (c.timePartsNext()) {
+    t.sceneMs = load * m.Scene(s);
+    if (s < 1) t.stretchMs = load * m.stretch;
   }
-  return scales;
+  return t;
 }
 
-// Feeds frames whose drawing time is `ms(scale, frame)`; returns the scale after each frame.
-std::vector<double> FeedBy(C& c, size_t frames, const std::function<double(double, size_t)>& ms) {
+// Feeds `frames` frames of `m` at `load(frame)`; returns the scale after each frame.
+std::vector<double> Feed(C& c, size_t frames, const Machine& m,
+                         const std::function<double(size_t)>& load = [](size_t) { return 1.0; }) {
   std::vector<double> scales;
   for (size_t i = 0; i < frames; ++i) {
-    c.AddFrame(ms(c.scale(), i));
+    c.AddFrame(Times(c, m, load(i)));
     scales.push_back(c.scale());
   }
   return scales;
@@ -42,53 +55,101 @@ size_t Changes(const std::vector<double>& scales, size_t from = 0) {
   return n;
 }
 
-// A frame's cost when a smaller view is stretched to the window: a fixed
-// part, the stretch (a full-screen pass, only below full scale) and the pixels.
-double Stretched(double scale, double fixedMs, double stretchMs, double pixelMs) {
-  return fixedMs + (scale < 1 ? stretchMs : 0) + pixelMs * scale * scale;
-}
+// Two cores of a software rasteriser, as measured: against full scale 7/8
+// costs 16 % more, 3/4 2 % more, 5/8 10 % less and 1/2 20 % less (the
+// stretch is a third of a frame).
+constexpr Machine kTwoCores{1, 2.9, 9.1, 4.2};
+// Many rasteriser threads: the triangles' setup is the frame, pixels are cheap.
+constexpr Machine kManyThreads{1, 11, 1, 1.5};
+// The frame's time follows the pixels and the stretch costs nothing.
+constexpr Machine kPixelBound{0.5, 0.5, 17, 0};
 
 TEST(RenderScale, AFixedScaleNeverMoves) {
   for (double fixed : {1.0, 0.75, 0.5}) {
     C c(fixed);
     EXPECT_FALSE(c.adaptive());
-    Feed(c, 1000, 40, 0);
+    EXPECT_FALSE(c.timePartsNext());
+    for (int i = 0; i < 1000; ++i) c.AddFrame(40);
     EXPECT_EQ(c.scale(), fixed);
   }
   EXPECT_EQ(C(0.1).scale(), C::kMinScale);  // clamped to what the pass supports
 }
 
-TEST(RenderScale, FastFramesStayAtFullScale) {
+TEST(RenderScale, FastFramesStayAtFullScaleWithoutTimingTheirParts) {
   C c;
   EXPECT_TRUE(c.adaptive());
-  const auto scales = Feed(c, 2000, 2, 6);
-  EXPECT_EQ(Changes(scales), 0u);
+  EXPECT_TRUE(c.timePartsNext() || (c.AddFrame(4), c.timePartsNext()));  // the first window is timed
+  EXPECT_EQ(Changes(Feed(c, 2000, {1, 1, 2, 2})), 0u);
   EXPECT_EQ(c.scale(), 1);
+  // Far under the budget a finish in mid-frame would only cost.
+  for (size_t i = 0; i < 2 * C::kPartsEvery; ++i, c.AddFrame(4)) EXPECT_FALSE(c.timePartsNext());
 }
 
-TEST(RenderScale, LongFramesStepDownUntilTheyFitAndStayThere) {
-  // 4 ms of vertex work and 14 ms of pixels at full scale: 0.75 gives 11.9 ms.
-  C c;
-  const auto scales = Feed(c, 3000, 4, 14);
-  EXPECT_EQ(c.scale(), 0.75);
-  EXPECT_EQ(Changes(scales), 2u);  // 1 -> 0.875 -> 0.75, then still
-  // The first step waits for a window of frames: a single slow frame does nothing.
-  EXPECT_EQ(scales[C::kWindow - 2], 1);
+TEST(RenderScale, TriesOnlyScalesThatCanPayAndSettles) {
+  struct Case {
+    const char* what;
+    Machine m;
+    double settlesAt;
+  };
+  const Case cases[] = {
+      // The stretch eats the first steps' gain: 7/8 and 3/4 are never drawn.
+      {"two cores", kTwoCores, 0.5},
+      // No smaller scale is faster: one trial of the smallest, taken back.
+      {"many rasteriser threads", kManyThreads, 1.0},
+      // Everything pays: the largest scale that fits with room to spare.
+      {"time follows the pixels", kPixelBound, 0.625},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    C c;
+    const auto scales = Feed(c, 6000, k.m);
+    EXPECT_EQ(c.scale(), k.settlesAt);
+    EXPECT_LE(Changes(scales), 2u);
+    EXPECT_EQ(Changes(scales, 1000), 0u);
+    // No frame is drawn at a scale slower than full scale, but for the one
+    // trial that first times the stretch (at the smallest scale, which is
+    // the likeliest to pay), and that only for a window of frames.
+    size_t slower = 0;
+    for (double s : scales)
+      if (s < 1 && k.m.Frame(s) >= k.m.Frame(1)) {
+        EXPECT_EQ(s, C::kMinScale);
+        ++slower;
+      }
+    EXPECT_LE(slower, C::kWindow);
+  }
 }
 
-TEST(RenderScale, NoScaleFitsGoesToTheSmallest) {
+TEST(RenderScale, NoScaleFitsGoesToTheFastest) {
   C c;
-  Feed(c, 2000, 20, 10);
+  Feed(c, 2000, {2, 18, 10, 1});
   EXPECT_EQ(c.scale(), C::kMinScale);
+}
+
+TEST(RenderScale, OnceTheStretchIsKnownAStepDownGoesStraightToTheScaleThatFits) {
+  // First a heavy spell that makes it time the stretch, then a light one
+  // that takes it back to full scale, then frames 1.6 times as long: 3/4 is
+  // the largest scale that fits, and it goes there in one change.
+  const Machine m{0.5, 0.5, 8, 0.5};
+  C c;
+  Feed(c, 600, m, [](size_t) { return 2.0; });
+  ASSERT_LT(c.scale(), 1);
+  Feed(c, 4000, m);
+  ASSERT_EQ(c.scale(), 1);
+  const auto scales = Feed(c, 1000, m, [](size_t) { return 1.6; });
+  EXPECT_EQ(c.scale(), 0.75);
+  EXPECT_EQ(Changes(scales), 1u);
+  // A single slow frame does nothing: it takes a tenth of a window's frames.
+  EXPECT_EQ(scales[C::kWindow / 10 - 2], 1);
 }
 
 TEST(RenderScale, GrowsBackWhenTheLoadGoesAwayButNotBeforeAHold) {
   C c;
-  while (c.scale() == 1) c.AddFrame(20);  // a heavy stretch: the first step down
+  while (c.scale() == 1) c.AddFrame(20);  // heavy: the first step down
   const double low = c.scale();
-  auto scales = Feed(c, C::kHold - 1, 1, 2);  // light at once
-  EXPECT_EQ(c.scale(), low);                  // held since the change
-  scales = Feed(c, 2, 1, 2);
+  const Machine light{0.5, 0.5, 2, 0};
+  Feed(c, C::kHold - 1, light);
+  EXPECT_EQ(c.scale(), low);  // held since the change
+  Feed(c, 2, light);
   EXPECT_EQ(c.scale(), 1);
 }
 
@@ -99,97 +160,67 @@ TEST(RenderScale, ASingleSpikeInAWindowDoesNotMoveIt) {
 }
 
 TEST(RenderScale, FramesRightAtTheEdgeDoNotFlicker) {
-  // Just over budget at full scale, well under at the next step down: a grown
-  // scale would be over again, so it must settle, not bounce.
+  // Just over budget at full scale, well under below: a grown scale would be
+  // over again, so it must settle, not bounce.
   C c;
-  const auto scales = Feed(c, 5000, 6, 6.5);  // 12.5 ms at 1, 10.98 ms at 0.875
-  EXPECT_EQ(c.scale(), 0.875);
-  EXPECT_EQ(Changes(scales), 1u);
-}
-
-TEST(RenderScale, KeepsOnlyTheStepsThatMadeFramesFaster) {
-  struct Case {
-    const char* what;
-    double fixedMs, stretchMs, pixelMs;
-    double settlesAt;
-  };
-  const Case cases[] = {
-      // Many rasteriser threads: pixels are cheap, the stretch is not, so
-      // every smaller scale is slower; it tries each once and stays full.
-      {"no smaller scale is faster", 12.5, 1.5, 0.5, 1.0},
-      // Two threads: the stretch eats the first steps' gain (7/8 is slower,
-      // 3/4 only 4 % faster); 5/8 is the first that pays, and the frames fit there.
-      {"only a larger step pays", 6, 2.5, 7, 0.625},
-      // Time follows the pixels: step by step until the frames fit.
-      {"time shrinks with the pixels", 4, 0, 14, 0.75},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    C c;
-    const auto scales =
-        FeedBy(c, 6000, [&](double s, size_t) { return Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs); });
-    EXPECT_EQ(c.scale(), k.settlesAt);
-    // Each smaller scale is tried at most once, and then it holds still.
-    EXPECT_LE(Changes(scales), 2 * (C::kLevels - 1));
-    EXPECT_EQ(Changes(scales, 1500), 0u);
-  }
+  const auto scales = Feed(c, 5000, {0.5, 5.5, 6.5, 0.3});  // 12.5 ms at 1
+  EXPECT_LT(c.scale(), 1);
+  EXPECT_LE(Changes(scales), 2u);
+  EXPECT_EQ(Changes(scales, 1000), 0u);
 }
 
 TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
   // A busy machine makes every frame 3.5 times as slow for 20 s, then goes quiet.
   struct Case {
     const char* what;
-    double fixedMs, stretchMs, pixelMs;
+    Machine m;
   };
   const Case cases[] = {
-      {"smaller scales are faster under the load", 1, 0, 4},
-      {"smaller scales are slower even under the load", 3, 1.5, 1},
+      {"smaller scales are faster under the load", {0.5, 0.5, 4, 0}},
+      {"smaller scales are slower even under the load", {1, 2, 1, 1.5}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     C c;
     constexpr size_t kLoaded = 1200;
-    const auto scales = FeedBy(c, 4000, [&](double s, size_t i) {
-      return (i < kLoaded ? 3.5 : 1.0) * Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs);
-    });
+    const auto scales = Feed(c, 4000, k.m, [](size_t i) { return i < kLoaded ? 3.5 : 1.0; });
     EXPECT_EQ(c.scale(), 1);
     // Back at full scale within a few holds of the load going away, and still.
     size_t full = kLoaded;
     while (full < scales.size() && scales[full] != 1) ++full;
     EXPECT_LT(full, kLoaded + 6 * (C::kHold + C::kWindow));
     EXPECT_EQ(Changes(scales, full + 1), 0u);
-    if (k.stretchMs > 0) {
-      // Under the load it went below full scale only to try each step once.
+    if (k.m.stretch > 0) {
+      // Under the load it went below full scale only for the one trial.
       size_t below = 0;
       for (size_t i = 0; i < kLoaded; ++i) below += scales[i] < 1;
-      EXPECT_LE(below, (C::kLevels - 1) * C::kWindow);
+      EXPECT_LE(below, C::kWindow);
     }
   }
 }
 
 TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
-  // The machine of the run before: 4 ms of vertex work, 14 ms of pixels at full scale.
   C first;
   EXPECT_EQ(first.settled(), 0);
-  Feed(first, 3000, 4, 14);
-  ASSERT_EQ(first.settled(), 0.75);
+  Feed(first, 3000, kPixelBound);
+  ASSERT_EQ(first.settled(), 0.625);
 
-  // The next run starts there: no step down in its first seconds, and it stays.
+  // The next run starts there: no step in its first seconds, and it stays.
   C next = C::AdaptiveFrom(first.settled());
   EXPECT_TRUE(next.adaptive());
-  EXPECT_EQ(next.scale(), 0.75);
+  EXPECT_EQ(next.scale(), 0.625);
   EXPECT_EQ(next.settled(), 0);  // nothing settled in this run yet
-  EXPECT_EQ(Changes(Feed(next, 3000, 4, 14)), 0u);
-  EXPECT_EQ(next.settled(), 0.75);
+  EXPECT_EQ(Changes(Feed(next, 3000, kPixelBound)), 0u);
+  EXPECT_EQ(next.settled(), 0.625);
 
   // On a machine that has become faster it grows back to full scale once held.
   C faster = C::AdaptiveFrom(0.5);
   EXPECT_EQ(faster.scale(), 0.5);
-  Feed(faster, C::kHold + C::kWindow, 1, 4);
+  Feed(faster, C::kHold + C::kWindow, {0.5, 0.5, 4, 0.5});
   EXPECT_EQ(faster.scale(), 1);
   // And on a slower one it steps down from where it started.
   C slower = C::AdaptiveFrom(0.75);
-  Feed(slower, 2000, 20, 10);
+  Feed(slower, 2000, {2, 18, 10, 1});
   EXPECT_EQ(slower.scale(), C::kMinScale);
   // A start between two steps takes the nearer one; one out of range is clamped.
   EXPECT_EQ(C::AdaptiveFrom(0.8).scale(), 0.75);
@@ -199,29 +230,54 @@ TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
 
 TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
   // What is on screen makes the frames swing by a quarter to two fifths over
-  // a few seconds, with some noise: the windows before and after a change then
-  // differ by more than the change did, and two scales look better by turns.
+  // a few seconds, and every frame and every timed part is noisy: the
+  // windows before and after a change then differ by more than the change
+  // did, and two scales look better by turns.
   struct Case {
     const char* what;
-    double fixedMs, stretchMs, pixelMs, swing, periodFrames;
+    Machine m;
+    double swing, periodFrames, noise;
+    size_t mostChanges;
   };
   const Case cases[] = {
-      {"large swings, a few seconds long", 7, 1, 4, 0.4, 400},
-      {"smaller, slower swings", 7, 1, 4, 0.25, 1200},
-      {"a costly stretch", 5, 2.5, 4, 0.4, 400},
-      {"more pixels", 7, 1, 6, 0.4, 400},
+      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 6},
+      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 6},
+      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 6},
+      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 6},
+      {"two cores", kTwoCores, 0.3, 400, 0.08, 6},
+      // Noise alone, frame to frame, around the budget: nothing to follow.
+      {"noisy frames at the edge", {0.5, 5.5, 6.5, 0.3}, 0, 1, 0.3, 2},
+      {"noisy frames, two cores", kTwoCores, 0, 1, 0.3, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     C c;
-    const auto scales = FeedBy(c, 3600, [&](double s, size_t i) {
+    std::vector<double> scales;
+    for (size_t i = 0; i < 3600; ++i) {
       const double x = static_cast<double>(i);
-      const double noise = 0.08 * std::sin(x * 12.9898) * std::cos(x * 78.233);
-      return Stretched(s, k.fixedMs, k.stretchMs, k.pixelMs) * (1 + k.swing * std::sin(x / k.periodFrames * 6.283)) *
-             (1 + noise);
-    });
+      const double swing = 1 + k.swing * std::sin(x / k.periodFrames * 6.283);
+      const auto noise = [&](double seed) { return 1 + k.noise * std::sin(x * seed) * std::cos(x * 78.233); };
+      // Each part has noise of its own; the frame is their sum.
+      const double s = c.scale();
+      const double scene = swing * noise(12.9898) * k.m.Scene(s);
+      const double stretch = s < 1 ? swing * noise(7.3737) * k.m.stretch : 0;
+      C::FrameTimes t{swing * noise(4.1414) * k.m.ui + scene + stretch};
+      if (c.timePartsNext()) {
+        t.sceneMs = scene;
+        if (s < 1) t.stretchMs = stretch;
+      }
+      c.AddFrame(t);
+      scales.push_back(c.scale());
+    }
     // A minute of play: the scale may follow the swings, but not dozens of times.
-    EXPECT_LE(Changes(scales), 20u);
+    EXPECT_LE(Changes(scales), k.mostChanges);
+    // Nor does noise lead it to a scale whose best case (its share of full
+    // scale's 3D view, plus the stretch) cannot beat full scale.
+    for (double s : {0.875, 0.75, 0.625, 0.5}) {
+      if (k.m.ui + k.m.Scene(1) * s * s + k.m.stretch >= k.m.Frame(1)) {
+        EXPECT_EQ(std::count(scales.begin(), scales.end(), s), 0) << s;
+      }
+    }
   }
 }
 
