@@ -937,6 +937,7 @@ bool Engine::DestroyHeld(CloneRecord& r) {
   for (uint32_t i : r.added)
     if (!Bit(r.dead, i)) EndDestroyed(r.members[i]);
   r.tokens->EndAll();
+  r.tokens.reset();  // its chunks go with the last of their tokens, as anyone's
   r.stage = CloneTreeMarks::kGone;
   r.held = false;
   --GameObject::heldTrees_;

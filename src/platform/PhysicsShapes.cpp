@@ -257,7 +257,7 @@ bool SurelyTouching(const btConvexShape& a, const btTransform& ta, const btConve
   if (core.x() < 0 || core.y() < 0 || core.z() < 0) return false;  // GJK's, as above
   // The centre lies on the capsule's axis: the capsule reaches its radius
   // around it, so its distance from the box bounds the capsule's.
-  const btScalar centre = LocalBoxDistance(core, box.getMargin(), tbox.invXform(tc.getOrigin()));
+  const btScalar centre = PointDistance(box, tbox, tc.getOrigin());
   return centre - capsule.getRadius() < kContactSlop - kSureMargin;
 }
 

@@ -31,15 +31,20 @@ uint64_t RandomGenerator::Next() { return gen_(); }
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   // 64 random bits times the span, the high half kept; the draws that would
-  // make some values likelier are thrown away.
+  // make some values likelier are thrown away (looked for only where the low
+  // half is below the span: next to never).
   const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
   uint64_t high, low;
   Multiply(Next(), span, high, low);
-  if (low < span) {
-    const uint64_t threshold = (0 - span) % span;
-    while (low < threshold) Multiply(Next(), span, high, low);
-  }
+  if (low < span) [[unlikely]]
+    high = Redraw(span, high, low);
   return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(high));
+}
+
+uint64_t RandomGenerator::Redraw(uint64_t span, uint64_t high, uint64_t low) {
+  const uint64_t threshold = (0 - span) % span;
+  while (low < threshold) Multiply(Next(), span, high, low);
+  return high;
 }
 
 float RandomGenerator::RangeFloat(float lo, float hi) {

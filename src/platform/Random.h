@@ -23,6 +23,10 @@ class RandomGenerator {
   uint64_t Next();
 
  private:
+  // The high half of the first draw whose low half is not among those that
+  // would make some values likelier.
+  [[gnu::noinline]] uint64_t Redraw(uint64_t span, uint64_t high, uint64_t low);
+
   uint64_t seed_ = 0;
   std::mt19937_64 gen_;
 };
