@@ -416,14 +416,17 @@ void Engine::Housekeep() {
       continue;
     }
     CloneRecord& r = *g.tree;
-    // This slice of the tree, from its last member (those destroyed on their
-    // own are freed as such). Nothing has read these objects since long
-    // before their drop: their memory is asked for all together first, then
-    // freed, rather than waited for object by object.
+    // This slice of the tree, in the order its members were made (those
+    // destroyed on their own are freed as such). From the last member back,
+    // each free merged into the heap's top, and every such free made glibc
+    // tidy its free lists (237 times a run against 19): the frame after a
+    // drop ran twice as long at its worst. Nothing has read these objects
+    // since long before their drop: their memory is asked for all together
+    // first, then freed, rather than waited for object by object.
     std::array<GameObject*, kFreedObjectsPerFrame> slice;
     size_t m = 0;
-    while (n + m < kFreedObjectsPerFrame && g.next > 0) {
-      const size_t i = --g.next;
+    while (n + m < kFreedObjectsPerFrame && g.next < r.members.size()) {
+      const size_t i = g.next++;
       if (!Bit(r.dead, static_cast<uint32_t>(i))) slice[m++] = r.members[i];
     }
     for (size_t k = 0; k < m; ++k) __builtin_prefetch(slice[k]);
@@ -431,7 +434,7 @@ void Engine::Housekeep() {
     for (size_t k = 0; k < m; ++k) objects_.erase(slice[k]);
     n += m;
     graveyardObjects_ -= m;
-    if (g.next > 0) break;
+    if (g.next < r.members.size()) break;
     ++graveyardFreed_;
     DropRecordRef(r);  // the engine's hold
   }
@@ -942,7 +945,7 @@ bool Engine::DestroyHeld(CloneRecord& r) {
   r.held = false;
   --GameObject::heldTrees_;
   std::erase(heldRecords_, &r);
-  graveyard_.push_back({nullptr, &r, r.members.size()});  // it keeps the engine's hold until freed
+  graveyard_.push_back({nullptr, &r, 0});  // it keeps the engine's hold until freed
   graveyardObjects_ += r.members.size() - r.deadCount;
   housekeepingPause_ = std::max(housekeepingPause_, 1);
   runs.clear();

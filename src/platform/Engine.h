@@ -389,7 +389,7 @@ class Engine {
   struct Grave {
     GameObject* object = nullptr;
     CloneRecord* tree = nullptr;
-    size_t next = 0;  // tree: members[0, next) still to free
+    size_t next = 0;  // tree: members[next, size) still to free
   };
   std::vector<Grave> graveyard_;
   size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
