@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -198,27 +199,42 @@ btScalar LocalBoxDistance(const btVector3& core, btScalar margin, const btVector
   return outside.length() + inside - margin;
 }
 
-}  // namespace
+// A capsule and a box, in either order, whose box has a proper core (one
+// thinner than its margin has a core turned inside out: left to GJK).
+struct CapsuleAndBox {
+  const btCapsuleShape& capsule;
+  const btTransform& tc;
+  const btBoxShape& box;
+  const btTransform& tbox;
+};
 
-bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
-                        const btTransform& tb, btScalar& lo, btScalar& hi) {
+std::optional<CapsuleAndBox> AsCapsuleAndBox(const btConvexShape& a, const btTransform& ta,
+                                             const btConvexShape& b, const btTransform& tb) {
   const bool capsuleFirst =
       a.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE;
   if (!capsuleFirst &&
       !(b.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && a.getShapeType() == BOX_SHAPE_PROXYTYPE))
-    return false;
-  const auto& capsule = static_cast<const btCapsuleShape&>(capsuleFirst ? a : b);
+    return std::nullopt;
   const auto& box = static_cast<const btBoxShape&>(capsuleFirst ? b : a);
-  const btTransform& tc = capsuleFirst ? ta : tb;
-  const btTransform& tbox = capsuleFirst ? tb : ta;
+  const btVector3 core = box.getHalfExtentsWithoutMargin();
+  if (core.x() < 0 || core.y() < 0 || core.z() < 0) return std::nullopt;
+  return CapsuleAndBox{static_cast<const btCapsuleShape&>(capsuleFirst ? a : b),
+                       capsuleFirst ? ta : tb, box, capsuleFirst ? tb : ta};
+}
+
+}  // namespace
+
+bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                        const btTransform& tb, btScalar& lo, btScalar& hi) {
+  const auto pair = AsCapsuleAndBox(a, ta, b, tb);
+  if (!pair) return false;
+  const auto& [capsule, tc, box, tbox] = *pair;
   // The capsule's axis in the box's frame.
   const btScalar h = capsule.getHalfHeight();
   const btVector3 axis = tc.getBasis().getColumn(capsule.getUpAxis());
   const btVector3 p0 = tbox.invXform(tc.getOrigin() - axis * h);
   const btVector3 p1 = tbox.invXform(tc.getOrigin() + axis * h);
   const btVector3 core = box.getHalfExtentsWithoutMargin();
-  // A box thinner than its margin has a core turned inside out: GJK's.
-  if (core.x() < 0 || core.y() < 0 || core.z() < 0) return false;
   const btScalar margin = box.getMargin();
   auto g = [&](btScalar s) { return LocalBoxDistance(core, margin, p0.lerp(p1, s)); };
   const btScalar length = (p1 - p0).length();
@@ -244,17 +260,9 @@ bool CapsuleBoxDistance(const btConvexShape& a, const btTransform& ta, const btC
 
 bool SurelyTouching(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
                     const btTransform& tb) {
-  const bool capsuleFirst =
-      a.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE;
-  if (!capsuleFirst &&
-      !(b.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && a.getShapeType() == BOX_SHAPE_PROXYTYPE))
-    return false;
-  const auto& capsule = static_cast<const btCapsuleShape&>(capsuleFirst ? a : b);
-  const auto& box = static_cast<const btBoxShape&>(capsuleFirst ? b : a);
-  const btTransform& tc = capsuleFirst ? ta : tb;
-  const btTransform& tbox = capsuleFirst ? tb : ta;
-  const btVector3 core = box.getHalfExtentsWithoutMargin();
-  if (core.x() < 0 || core.y() < 0 || core.z() < 0) return false;  // GJK's, as above
+  const auto pair = AsCapsuleAndBox(a, ta, b, tb);
+  if (!pair) return false;
+  const auto& [capsule, tc, box, tbox] = *pair;
   // The centre lies on the capsule's axis: the capsule reaches its radius
   // around it, so its distance from the box bounds the capsule's.
   const btScalar centre = PointDistance(box, tbox, tc.getOrigin());
