@@ -123,7 +123,7 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    if (GameObject::heldTrees_ != 0 && o->tree_ && o->tree_->held) WriteHeldMarks(RecordOf(o->tree_));
+    if (o->HeldTree()) WriteHeldMarks(RecordOf(o->tree_));
     out.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
       __builtin_prefetch(*it);

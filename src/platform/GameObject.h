@@ -279,18 +279,23 @@ class GameObject : public Object {
   }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
+  // Its cloned tree while that holds the destroy marks of its objects, else
+  // null (always so outside a drop: no object then looks past the count).
+  const CloneTreeMarks* HeldTree() const { return heldTrees_ != 0 && tree_ && tree_->held ? tree_ : nullptr; }
   // One of its components is being destroyed: its own mark, or all of this
   // object's at once (see componentsGoing_), or its cloned tree's mark.
   bool Going(const Component& c) const {
-    return componentsGoing_ || c.destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held &&
-                                                       tree_->stage == CloneTreeMarks::kDying &&
-                                                       treeIndex_ < tree_->cursor);
+    if (componentsGoing_ || c.destroyRequested_) return true;
+    const CloneTreeMarks* t = HeldTree();
+    return t && t->stage == CloneTreeMarks::kDying && treeIndex_ < t->cursor;
   }
   // Asked to go: its own mark or its cloned tree's.
-  bool Requested() const { return destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held); }
+  bool Requested() const { return destroyRequested_ || HeldTree(); }
   // Its tree is being destroyed right now.
   bool Dying() const {
-    return dying_ || (heldTrees_ != 0 && tree_ && tree_->held && tree_->stage == CloneTreeMarks::kDying);
+    if (dying_) return true;
+    const CloneTreeMarks* t = HeldTree();
+    return t && t->stage == CloneTreeMarks::kDying;
   }
   // Cloned trees whose marks are held by the tree instead of its objects, on
   // this thread: none most of the time, and then no object looks further.
