@@ -249,6 +249,7 @@ Engine::Prototype& Engine::PrototypeOf(const Template& t) {
     for (GameObject* o : order) {
       auto node = objects_.extract(o);
       proto->objects.push_back(std::move(node.mapped()));
+      o->transform_.PrepareLocal();  // copied by every clone, never built again
       if (o->Requested()) proto->cloneable = false;
       for (const auto& c : o->components_)
         if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;

@@ -78,6 +78,12 @@ class Transform {
   // Everything but the owner, caches included (a clone is in the state its
   // original was built in).
   void CopyStateFrom(const Transform& o);
+  // Builds the local matrix now if it waits (nothing else: the world
+  // placement stays as it was). A kept tree's transforms have theirs built
+  // once, and every clone copies them: a freshly laid patch's placements are
+  // then one product per object.
+  void PrepareLocal() const;
+  static Mat4 LocalMatrix(const Vec3& p, const Quat& q, const Vec3& s);
 
   GameObject& owner_;
   Vec3 localPos_{0};
