@@ -19,6 +19,9 @@ constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame t
 // costs a few microseconds, under half a median frame.
 constexpr size_t kSpareObjectsPerFrame = 8;
 constexpr size_t kFreedObjectsPerFrame = 16;
+// Records of removed volumes made ready for new ones: a patch's 30 or so
+// within the frames its memory is freed in.
+constexpr size_t kRenewedVolumesPerFrame = 4;
 // Components attached on this thread so far: a destroy that saw none added by
 // its callbacks need not look at its tree again.
 thread_local uint64_t t_componentsAttached = 0;
@@ -397,6 +400,7 @@ void Engine::Housekeep() {
     --housekeepingPause_;
     return;
   }
+  physics_->RenewSpareVolumes(kRenewedVolumesPerFrame);
   size_t budget = kSpareObjectsPerFrame;
   for (auto& entry : prototypes_) {
     Prototype& p = *entry.second;
