@@ -101,16 +101,38 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   return raw;
 }
 
+namespace {
+// Takes a scratch vector for the length of a call and gives it back after;
+// a call made from a callback in between finds it taken and makes its own.
+class Scratch {
+ public:
+  explicit Scratch(std::vector<GameObject*>& home) : home_(home), v(std::move(home)) {}
+  ~Scratch() {
+    v.clear();
+    home_ = std::move(v);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+ private:
+  std::vector<GameObject*>& home_;
+
+ public:
+  std::vector<GameObject*> v;
+};
+}  // namespace
+
 void Engine::EndBuild() {
   if (--buildDepth_ > 0) return;
-  auto pending = std::move(pendingBirth_);
-  pendingBirth_.clear();
+  // A birth's callbacks may build more (a nested call makes its own list).
+  Scratch pending(pendingScratch_);
+  pending.v.swap(pendingBirth_);
   // A callback may destroy an object of a tree being born (its own, say):
   // only queue that while the births go on, so no object is freed under
   // them, then carry it out as a destroy outside a frame would be.
   const bool wasInFrame = inFrame_;
   inFrame_ = true;
-  for (GameObject* r : pending)
+  for (GameObject* r : pending.v)
     if (Live(r)) Birth(r);
   while (!taken_.empty()) {  // taken and then moved or destroyed before their birth
     RecycleLists(taken_.back());
@@ -135,26 +157,6 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
   }
 }
 
-namespace {
-// Takes a scratch vector for the length of a call and gives it back after;
-// a call made from a callback in between finds it taken and makes its own.
-class Scratch {
- public:
-  explicit Scratch(std::vector<GameObject*>& home) : home_(home), v(std::move(home)) {}
-  ~Scratch() {
-    v.clear();
-    home_ = std::move(v);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
- private:
-  std::vector<GameObject*>& home_;
-
- public:
-  std::vector<GameObject*> v;
-};
-}  // namespace
 
 void Engine::Birth(GameObject* root) {
   if (BirthAsCloned(root)) return;
@@ -990,8 +992,9 @@ void Engine::ApplyDestroys() {
                                       [](const TimedDestroy& t) { return !t.obj; }),
                        timedDestroys_.end());
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    // Each batch trades storage with its queue: nothing is allocated per frame.
+    auto comps = std::move(componentBatch_);
+    comps.swap(componentDestroyQueue_);
     for (auto& queued : comps) {
       Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
       // The component may have gone with its object already.
@@ -1001,9 +1004,13 @@ void Engine::ApplyDestroys() {
       if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
         DestroyComponentNow(c);
     }
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    comps.clear();
+    componentBatch_ = std::move(comps);
+    auto objs = std::move(destroyBatch_);
+    objs.swap(destroyQueue_);
     for (GameObject* o : objs) DestroyNow(o);
+    objs.clear();
+    destroyBatch_ = std::move(objs);
   }
   // Compact the update list once it has many holes.
   if (updateHoles_ > 64 && updateHoles_ * 4 > updateList_.size()) {
@@ -1186,8 +1193,9 @@ void Engine::ReportException(const Component& c, const char* callback, std::exce
 void Engine::RunStarts() {
   // Scripts that become active during this phase start in this frame too.
   while (!startList_.empty()) {
-    auto batch = std::move(startList_);
-    startList_.clear();
+    // The batch and the list trade storage: nothing is allocated per frame.
+    std::vector<Script*> batch = std::move(startBatch_);
+    batch.swap(startList_);
     for (Script* s : batch) s->inStartList_ = false;
     for (Script* s : batch) {
       if (s->started_ || s->destroyRequested_) continue;
@@ -1199,6 +1207,8 @@ void Engine::RunStarts() {
       updateList_.push_back(s);
       Guard(*s, "Start", [&] { s->Start(); });
     }
+    batch.clear();
+    startBatch_ = std::move(batch);
   }
 }
 

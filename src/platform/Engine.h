@@ -367,6 +367,7 @@ class Engine {
   int housekeepingPause_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> pendingBirth_;
+  std::vector<GameObject*> pendingScratch_;  // storage for the births EndBuild works through
   int buildDepth_ = 0;
   uint64_t structureVersion_ = 0;
 
@@ -375,6 +376,7 @@ class Engine {
   void LeaveUpdateList(Script& s);
   void LeaveStartList(Script& s);
   std::vector<Script*> startList_;    // active scripts waiting for Start
+  std::vector<Script*> startBatch_;   // storage for the batch RunStarts works through
   std::vector<std::shared_ptr<SequenceState>> sequences_;
   std::vector<PathMover*> movers_;
   std::vector<Animator*> animators_;
@@ -394,7 +396,8 @@ class Engine {
   std::vector<Grave> graveyard_;
   size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
   size_t graveyardObjects_ = 0;  // objects in it not yet freed
-  std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
+  std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_, componentBatch_;
+  std::vector<GameObject*> destroyBatch_;  // storage for the batch ApplyDestroys works through
   struct TimedDestroy {
     Ref<GameObject> obj;
     double at;

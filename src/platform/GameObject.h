@@ -253,9 +253,14 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = As<T>(*c); t && !Going(*c)) out.push_back(t);
+    GetComponents<T>(out);
     return out;
+  }
+  // The same, appended to `out` (a list the caller keeps: no allocation).
+  template <class T, class Out>
+  void GetComponents(Out& out) const {
+    for (auto& c : components_)
+      if (auto* t = As<T>(*c); t && !Going(*c)) out.emplace_back(t);
   }
   // First T in this object or its descendants, depth-first, inactive ones included.
   template <class T>

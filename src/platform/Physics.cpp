@@ -705,7 +705,7 @@ struct PhysicsWorld::Impl {
       };
       if (!usable()) continue;
       scripts.clear();
-      for (Script* s : bodyObj->GetComponents<Script>()) scripts.emplace_back(s);
+      bodyObj->GetComponents<Script>(scripts);
       for (const Ref<Script>& ref : scripts) {
         Script* s = ref.get();
         if (!s || !usable()) continue;
