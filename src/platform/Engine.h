@@ -6,8 +6,9 @@
 // what those callbacks made active; every-frame callbacks; resume
 // timed sequences whose wait has ended; advance tweens, path movers and
 // animators; apply deferred destroys; carry out a requested scene load;
-// render; flush the settings store; a slice of housekeeping (the next clone
-// of a kept tree, or freeing destroyed clones).
+// render; flush the settings store; a slice of housekeeping (a few removed
+// volumes' records made ready, and the next clone of a kept tree, or freeing
+// destroyed clones).
 
 #include <array>
 #include <cstdint>
@@ -336,8 +337,9 @@ class Engine {
   bool GrowSpare(Prototype& p, size_t budget);
   // The instance's root: p's spare, completed if need be, taken into the scene.
   GameObject* TakeSpare(Prototype& p);
-  // Per frame, after the frame's work: grows the spares wanted and frees
-  // what destroys left, each a slice at a time.
+  // Per frame, after the frame's work: makes removed volumes' records ready,
+  // grows the spares wanted and frees what destroys left, each a slice at a
+  // time.
   void Housekeep();
 
   EngineConfig config_;
