@@ -196,9 +196,10 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   const double now = Median(since_);
   // Going up waits: what is on screen makes frames swing for seconds, and
   // a stay of a second or two says little of a scale. Only a scale whose
-  // frames are clearly slower than a larger one's were is left sooner.
+  // frames are clearly slower than a larger one's were, and still leave too
+  // little room, is left sooner.
   const bool waited = sinceChange_ >= wait_;
-  if (!waited && sinceChange_ < kTrend) return;
+  if (!waited && (sinceChange_ < kTrend || trend <= kAimMs)) return;
   // A smaller scale that does not pay is left: for the fastest larger
   // scale measured when its frames were no faster, or else for the one
   // predicted to be fastest.

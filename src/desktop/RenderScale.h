@@ -29,8 +29,9 @@
 // after a hold of seconds, each step up doubling the wait before the next,
 // and only to a scale where the median frame is predicted to leave more room
 // than the aim and 90 % of frames to stay within it, so the picture does
-// not pump between sizes. A scale that turns out slower than a larger one
-// is left after those few seconds.
+// not pump between sizes. A scale that turns out clearly slower than a
+// larger one, with frames still over the aim, is left after those few
+// seconds.
 
 #include <array>
 #include <cstddef>
