@@ -148,6 +148,7 @@ size_t RenderScaleController::StepUp(double now, double high) const {
 void RenderScaleController::Remember() {
   if (since_.size() < kWindow || rests_.empty()) return;
   perLoad_[level_] = Median(sincePerLoad_);
+  perLoadAge_[level_] = 0;
 }
 
 void RenderScaleController::Change(size_t to) {
@@ -165,11 +166,17 @@ void RenderScaleController::Change(size_t to) {
 void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (!adaptive_) return;
   if (++sinceChange_ >= kSettledFrames) settled_ = scale_;
+  for (size_t k = 0; k < kLevels; ++k)
+    if (k != level_ && perLoad_[k] >= 0 && ++perLoadAge_[k] > std::max(forget_[k], kForget)) perLoad_[k] = -1;
+  if (level_ == 0 && !stretchPerLoad_.empty() && ++stretchAge_ > kForget) stretchPerLoad_.clear();
   if (frame.sceneMs >= 0) {
     const double stretch = level_ > 0 ? std::max(0.0, frame.stretchMs) : 0;
     Keep(scenes_, frame.sceneMs, kSceneSamples);
     Keep(rests_, std::max(0.0, frame.drawMs - frame.sceneMs - stretch), kRestSamples);
-    if (frame.stretchMs >= 0 && level_ > 0) Keep(stretchPerLoad_, frame.stretchMs / Load(), kRestSamples);
+    if (frame.stretchMs >= 0 && level_ > 0) {
+      Keep(stretchPerLoad_, frame.stretchMs / Load(), kRestSamples);
+      stretchAge_ = 0;
+    }
   }
   Keep(recent_, frame.drawMs, kWindow);
   Keep(since_, frame.drawMs, kLongestWait);
@@ -217,6 +224,7 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
       if (CanPay(j, now) && Predicted(j, now, pixels) < Predicted(to, now, pixels)) to = j;
   }
   if (to != level_) {
+    forget_[level_] = forget_[level_] == 0 ? kForget : std::min(forget_[level_] * 2, kForget << kForgetDoublings);
     Change(to);
     return;
   }

@@ -66,6 +66,14 @@ class RenderScaleController {
   // this share of kLongMs.
   static constexpr double kPartsFrom = 0.6;
 
+  // Frames a measurement at another scale than the current one is kept: one
+  // that a busy moment of the machine got wrong must not rule for good. Each
+  // time a scale is left again for not paying, its measurement is kept
+  // twice as long (up to kForget << kForgetDoublings), so that a scale that
+  // truly does not pay is tried ever more rarely.
+  static constexpr size_t kForget = 2 * kLongestWait;
+  static constexpr size_t kForgetDoublings = 3;
+
   // A scale held this long counts as the one the frames settled on.
   static constexpr size_t kSettledFrames = 10 * 60;
 
@@ -132,8 +140,13 @@ class RenderScaleController {
   std::vector<double> scenes_;     // the 3D view's times at this level, the last few
   std::vector<double> rests_;      // the UI's times (the rest of a frame), the last few
   std::vector<double> stretchPerLoad_;  // the stretch's times against Load() then, the last few
-  // Each scale's median frame over its last stay, against Load(); < 0: not measured.
+  // Each scale's median frame over its last stay, against Load(); < 0: not
+  // measured. What was measured at other scales than this one is forgotten
+  // after a while (see kForget), the stretch's timings with it.
   std::array<double, kLevels> perLoad_;
+  std::array<size_t, kLevels> perLoadAge_{};
+  std::array<size_t, kLevels> forget_{};  // frames a measurement at each scale is kept
+  size_t stretchAge_ = 0;
   size_t sinceChange_ = 0;
   double high_ = kLongMs;  // the last window's 90th percentile (kLongMs before the first)
   size_t wait_ = kHold;  // frames from a change to the next step up

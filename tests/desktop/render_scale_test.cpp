@@ -98,6 +98,7 @@ TEST(RenderScale, SettlesOnTheSharpestScaleThatLeavesRoomAndOnlyOnScalesThatPay)
     const char* what;
     Machine m;
     double settlesAt;
+    size_t trials = 1;  // of the smallest scale, in the 100 s
   };
   const Case cases[] = {
       // Full scale leaves room: nothing moves.
@@ -111,8 +112,10 @@ TEST(RenderScale, SettlesOnTheSharpestScaleThatLeavesRoomAndOnlyOnScalesThatPay)
       // 10 ms at full scale, none long: the sharpest scale predicted to
       // leave room (5/8 at 5.8 ms; 3/4 would be 7.3).
       {"over the aim, nothing long", {0.5, 1, 8.5, 1}, 0.625},
-      // No smaller scale is faster: one trial of the smallest, taken back.
-      {"many rasteriser threads", kManyThreads, 1.0},
+      // No smaller scale is faster: a trial of the smallest, taken back, and
+      // once what it measured is old one more (frames over the aim at full
+      // scale are worth another look).
+      {"many rasteriser threads", kManyThreads, 1.0, 2},
       // Everything pays: the largest scale that leaves room (3/4 would be 7.75 ms).
       {"time follows the pixels", kPixelBound, 0.625},
   };
@@ -121,18 +124,18 @@ TEST(RenderScale, SettlesOnTheSharpestScaleThatLeavesRoomAndOnlyOnScalesThatPay)
     C c;
     const auto scales = Feed(c, 6000, k.m);
     EXPECT_EQ(c.scale(), k.settlesAt);
-    EXPECT_LE(Changes(scales), 2u);
-    EXPECT_EQ(Changes(scales, 1000), 0u);
-    // No frame is drawn at a scale slower than full scale, but for the one
-    // trial that first times the stretch (at the smallest scale, which is
-    // the likeliest to pay), and that only for the few seconds that show it.
+    EXPECT_LE(Changes(scales), 2 * k.trials);
+    EXPECT_LE(Changes(scales, 1000), 2 * (k.trials - 1));
+    // No frame is drawn at a scale slower than full scale, but for the
+    // trials of the smallest scale (the likeliest to pay, and the first
+    // trial times the stretch), each only for the few seconds that show it.
     size_t slower = 0;
     for (double s : scales)
       if (s < 1 && k.m.Frame(s) >= k.m.Frame(1)) {
         EXPECT_EQ(s, C::kMinScale);
         ++slower;
       }
-    EXPECT_LE(slower, C::kTrend);
+    EXPECT_LE(slower, k.trials * C::kTrend);
   }
 }
 
@@ -217,6 +220,52 @@ TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
   }
 }
 
+TEST(RenderScale, AMeasurementABusyMomentGotWrongDoesNotRuleForGood) {
+  // Two cores; while it first tries 1/2, another program takes the
+  // rasteriser's threads (the 3D view and the stretch 2.5 times as slow, the
+  // UI not): 1/2 looks slower than full scale was, and it goes back. Full
+  // scale then runs over the aim, and once that measurement is old it tries
+  // 1/2 again and stays.
+  C c;
+  std::vector<double> scales;
+  bool busy = false;
+  size_t firstDown = 0;
+  for (size_t i = 0; i < 3 * C::kForget; ++i) {
+    const double s = c.scale();
+    if (s < 1 && firstDown == 0) firstDown = i;
+    busy = firstDown > 0 && i < firstDown + C::kTrend;
+    const double slow = busy ? 2.5 : 1;
+    const double scene = slow * kTwoCores.Scene(s), stretch = s < 1 ? slow * kTwoCores.stretch : 0;
+    C::FrameTimes t{kTwoCores.ui + scene + stretch};
+    if (c.timePartsNext()) {
+      t.sceneMs = scene;
+      if (s < 1) t.stretchMs = stretch;
+    }
+    c.AddFrame(t);
+    scales.push_back(c.scale());
+  }
+  ASSERT_GT(firstDown, 0u);
+  const size_t back = static_cast<size_t>(std::find(scales.begin() + static_cast<std::ptrdiff_t>(firstDown),
+                                                    scales.end(), 1.0) - scales.begin());
+  ASSERT_LT(back, scales.size());  // the busy trial did look slower
+  EXPECT_EQ(c.scale(), 0.5);
+  EXPECT_LE(Changes(scales), 3u);
+  size_t atFull = 0;
+  for (size_t i = back; i < scales.size(); ++i) atFull += scales[i] == 1;
+  EXPECT_LE(atFull, C::kForget + C::kTrend);
+}
+
+TEST(RenderScale, AScaleThatDoesNotPayIsTriedEverMoreRarely) {
+  // Frames over the aim at full scale, and 1/2 slower: five minutes of them.
+  C c;
+  const auto scales = Feed(c, 5 * 60 * 60, kManyThreads);
+  size_t trials = 0;
+  for (size_t i = 1; i < scales.size(); ++i) trials += scales[i] < 1 && scales[i - 1] == 1;
+  EXPECT_EQ(c.scale(), 1);
+  // After 3 s, 1 min, 3 min: each measurement kept twice as long as the one before.
+  EXPECT_EQ(trials, 3u);
+}
+
 TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
   C first;
   EXPECT_EQ(first.settled(), 0);
@@ -265,12 +314,12 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
     size_t mostChanges;
   };
   const Case cases[] = {
-      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 6},
-      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 6},
-      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 6},
-      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 6},
-      {"two cores", kTwoCores, 0.3, 400, 0.08, 6},
-      {"two cores, a costlier stretch", kTwoCoresBefore, 0.3, 400, 0.08, 6},
+      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 3},
+      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 3},
+      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 3},
+      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 3},
+      {"two cores", kTwoCores, 0.3, 400, 0.08, 3},
+      {"two cores, a costlier stretch", kTwoCoresBefore, 0.3, 400, 0.08, 3},
       // Noise alone, frame to frame, around the budget: nothing to follow.
       {"noisy frames at the edge", {0.5, 5.5, 6.5, 0.3}, 0, 1, 0.3, 2},
       {"noisy frames, two cores", kTwoCores, 0, 1, 0.3, 2},
