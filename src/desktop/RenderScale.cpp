@@ -202,31 +202,32 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
   if (level_ == 0) return;
   const double now = Median(since_);
   // Going up waits: what is on screen makes frames swing for seconds, and
-  // a stay of a second or two says little of a scale. Only a scale whose
-  // frames are clearly slower than a larger one's were, and still leave too
-  // little room, is left sooner.
+  // a stay of a second or two says little of a scale.
   const bool waited = sinceChange_ >= wait_;
-  if (!waited && (sinceChange_ < kTrend || trend <= kAimMs)) return;
-  // A smaller scale that does not pay is left: for the fastest larger
-  // scale measured when its frames were no faster, or else for the one
-  // predicted to be fastest.
-  const double margin = waited ? 1 - kKeepGain : 1 + kGoGain;
-  size_t to = level_;
-  for (size_t j = 0; j < level_; ++j)
-    if (perLoad_[j] >= 0 && perLoad_[level_] >= perLoad_[j] * margin &&
-        (to == level_ || perLoad_[j] < perLoad_[to]))
-      to = j;
-  if (to == level_ && waited && !CanPay(level_, now)) {
-    const double fitted = FittedPixelMs();
-    const double pixels = fitted >= 0 ? fitted : MostPixelMs();
-    to = 0;
-    for (size_t j = 1; j < level_; ++j)
-      if (CanPay(j, now) && Predicted(j, now, pixels) < Predicted(to, now, pixels)) to = j;
-  }
-  if (to != level_) {
-    forget_[level_] = forget_[level_] == 0 ? kForget : std::min(forget_[level_] * 2, kForget << kForgetDoublings);
-    Change(to);
-    return;
+  // A smaller scale that does not pay is left while its frames leave too
+  // little room: after a few seconds for the fastest larger scale when its
+  // frames are clearly slower than that one's were, after the wait for the
+  // one predicted to be fastest. (Within the aim only room sends it up: the
+  // stays compared are different stretches of the ride, and the first
+  // seconds of a ride are the lightest.)
+  if (trendKnown && trend > kAimMs) {
+    size_t to = level_;
+    for (size_t j = 0; j < level_; ++j)
+      if (perLoad_[j] >= 0 && perLoad_[level_] >= perLoad_[j] * (waited ? 1 - kKeepGain : 1 + kGoGain) &&
+          (to == level_ || perLoad_[j] < perLoad_[to]))
+        to = j;
+    if (to == level_ && waited && !CanPay(level_, now)) {
+      const double fitted = FittedPixelMs();
+      const double pixels = fitted >= 0 ? fitted : MostPixelMs();
+      to = 0;
+      for (size_t j = 1; j < level_; ++j)
+        if (CanPay(j, now) && Predicted(j, now, pixels) < Predicted(to, now, pixels)) to = j;
+    }
+    if (to != level_) {
+      forget_[level_] = forget_[level_] == 0 ? kForget : std::min(forget_[level_] * 2, kForget << kForgetDoublings);
+      Change(to);
+      return;
+    }
   }
   if (!waited) return;
   // Grow back to the largest scale predicted to leave room, judged by all
