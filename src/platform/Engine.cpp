@@ -157,7 +157,6 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
   }
 }
 
-
 void Engine::Birth(GameObject* root) {
   if (BirthAsCloned(root)) return;
   // Mark the whole tree live first, so callbacks see a complete tree.
