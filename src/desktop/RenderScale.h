@@ -1,26 +1,39 @@
 #pragma once
 // How much of the window's resolution the 3D pass draws at. Fixed, or
-// adaptive: when frames run long the 3D view is drawn smaller and stretched
-// to the window (the UI stays sharp at full size), and when they run short
-// again it grows back.
+// adaptive: the 3D view is drawn smaller and stretched to the window (the UI
+// stays sharp at full size) when frames leave too little room, and grows
+// back when a larger view would still leave room.
+//
+// Smooth first, sharp second. A frame that draws in half of a 60-Hz frame's
+// time leaves the other half for what the renderer does not control (a
+// frame that lays a new patch, the window system, other programs), so the
+// aim is a median drawing time of kAimMs with 90 % of frames under
+// kLongMs. On a fast machine that is full scale; on a slow one it is the
+// largest smaller scale that meets it.
 //
 // A smaller view is not always a faster one: the stretch to the window is a
 // full-window pass of its own, and on a software rasteriser it can cost as
-// much as the pixels the first steps down save. So the controller works from
-// what it measures inside the frames, not from the frames before and after a
-// change (what is on screen changes the frames more than a step does, and a
-// step down comes just when the frames grow). Every few frames the window
-// times the 3D view and the stretch on their own. The stretch's time is
-// taken as it is; how much of the 3D view follows its pixel count is learnt
-// from the 3D view's time just before and just after each change, and until
-// then taken to be all of it (the best case for a smaller scale). Both are
-// kept against the UI's time, a full-window pass whatever the scene and the
-// scale, so that they follow a change of the machine's load. A scale
-// whose saving on pixels does not beat the stretch is never gone to, and a
-// step down goes straight to the largest scale predicted to fit. Changes are
-// held for a while and each step up doubles the wait before the next, so the
-// picture does not pump between sizes.
+// much as the pixels the first steps down save. So the controller predicts
+// from what it measured in this run: each scale's frames over its whole last
+// stay (seconds, not the frames just before and after a change, which move
+// with what is on screen more than a step does), the stretch timed on its
+// own, and from those how much of a frame follows the pixel count. Before a
+// second scale has been measured, the 3D view's whole time is taken to
+// follow it: the best case for a step down and the worst for a step up. All
+// of it is kept against the UI's time, a full-window pass whatever the scene
+// and the scale, so that it follows a change of the machine's load.
+//
+// A scale whose saving on pixels does not beat its stretch is never gone to.
+// It steps down at once when frames miss a 60-Hz frame, and after a few
+// seconds when they run long or leave too little room; it steps up only
+// after a hold of seconds, each step up doubling the wait before the next,
+// and only to a scale where the median frame is predicted to leave more room
+// than the aim and 90 % of frames to stay within it, so the picture does
+// not pump between sizes. A scale that turns out clearly slower than a
+// larger one, with frames still over the aim, is left after those few
+// seconds.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -28,24 +41,38 @@ namespace flume {
 
 class RenderScaleController {
  public:
-  // The drawing time a frame should stay under, and the steps of the scale.
-  static constexpr double kBudgetMs = 12.0;
+  // The median drawing time aimed at (about half of a 60-Hz frame), and the
+  // time 90 % of frames should stay under.
+  static constexpr double kAimMs = 8.0;
+  static constexpr double kLongMs = 12.0;
+  static constexpr double kSlotMs = 1000.0 / 60;
   static constexpr double kStep = 0.125;
   static constexpr double kMinScale = 0.5;
   static constexpr size_t kLevels = 5;  // 1, 7/8, ... 1/2
-  // Frames looked at, and frames a change is held before growing back.
+  // Frames looked at for frames that run long; frames whose median says
+  // whether a scale leaves room (a heavy second of the ride is not a trend).
   static constexpr size_t kWindow = 60;
-  static constexpr size_t kHold = 90;
-  // Each step up doubles the frames the next step up waits, up to this:
-  // frames that vary with what is on screen can make two scales look better
-  // by turns, and the picture must not pump between them. A step down when
-  // frames run long never waits.
+  static constexpr size_t kTrend = 180;
+  // Frames a scale is held before a step up: what is on screen makes the
+  // frames swing for seconds, and a step up is judged by all the frames of
+  // the stay. Each step up doubles the wait before the next, up to
+  // kLongestWait, so that two scales cannot look better by turns and pump
+  // the picture between them. A step down when frames run long never waits.
+  static constexpr size_t kHold = 10 * 60;
   static constexpr size_t kLongestWait = 30 * 60;
   // One frame in this many times its parts (the 3D view, the stretch) alone.
   static constexpr size_t kPartsEvery = 4;
-  // At full scale parts are timed only while frames take more than this
-  // share of the budget.
+  // At full scale parts are timed only while 10 % of frames take more than
+  // this share of kLongMs.
   static constexpr double kPartsFrom = 0.6;
+
+  // Frames a measurement at another scale than the current one is kept: one
+  // that a busy moment of the machine got wrong must not rule for good. Each
+  // time a scale is left again for not paying, its measurement is kept
+  // twice as long (up to kForget << kForgetDoublings), so that a scale that
+  // truly does not pay is tried ever more rarely.
+  static constexpr size_t kForget = 2 * kLongestWait;
+  static constexpr size_t kForgetDoublings = 3;
 
   // A scale held this long counts as the one the frames settled on.
   static constexpr size_t kSettledFrames = 10 * 60;
@@ -71,28 +98,37 @@ class RenderScaleController {
   // Whether the next frame should time its parts alone (finishing the 3D
   // view before the stretch and the stretch before the UI). Not the first
   // frame after a change, which may make the smaller target, and not while
-  // frames at full scale are far under the budget: nothing is to be decided
+  // frames at full scale are far under kLongMs: nothing is to be decided
   // then, and a finish in mid-frame costs the overlap of the UI's setup with
   // the 3D view's pixels.
   bool timePartsNext() const {
-    return adaptive_ && sinceChange_ % kPartsEvery == 1 && (level_ > 0 || high_ > kBudgetMs * kPartsFrom);
+    return adaptive_ && sinceChange_ % kPartsEvery == 1 && (level_ > 0 || high_ > kLongMs * kPartsFrom);
   }
   void AddFrame(const FrameTimes& frame);
   void AddFrame(double drawMs) { AddFrame(FrameTimes{drawMs}); }
 
  private:
   static double ScaleOf(size_t level) { return 1.0 - kStep * static_cast<double>(level); }
-  // The UI's time now, the measure of the machine's load; the milliseconds
-  // of a frame at full scale that follow the pixel count, and the stretch's
-  // (0 while it was never timed).
+  // The UI's time now, the measure of the machine's load.
   double Load() const;
-  double PixelMs() const;
+  // The stretch's time now (0 while it was never timed).
   double StretchMs() const;
-  // The frames' time at `level` against the time now (`drawMs`).
-  double Predicted(size_t level, double drawMs) const;
+  // The most of a full-scale frame that can follow the pixel count: all of
+  // the 3D view's time now.
+  double MostPixelMs() const;
+  // The milliseconds of a full-scale frame that follow the pixel count, from
+  // the frames of the scales measured; < 0 while fewer than two were.
+  double FittedPixelMs() const;
+  // The frames' time at `level` for frames that take `ms` now, with the
+  // pixels' share `pixelMs`.
+  double Predicted(size_t level, double ms, double pixelMs) const;
   // Whether `level` saves more on pixels than its stretch costs, by a margin
-  // worth a softer picture.
-  bool CanPay(size_t level, double drawMs) const;
+  // worth a softer picture (in the best case while it is not known).
+  bool CanPay(size_t level, double ms) const;
+  size_t StepDown(double now, double high) const;
+  size_t StepUp(double now, double high) const;
+  // Keeps what the frames at this scale took, against the load.
+  void Remember();
   void Change(size_t to);
 
   bool adaptive_;
@@ -100,17 +136,20 @@ class RenderScaleController {
   size_t level_ = 0;
   std::vector<double> recent_;     // drawing times since the last change, at most kWindow
   std::vector<double> since_;      // the same, at most kLongestWait
+  std::vector<double> sincePerLoad_;  // the same against Load() then
   std::vector<double> scenes_;     // the 3D view's times at this level, the last few
   std::vector<double> rests_;      // the UI's times (the rest of a frame), the last few
-  // The stretch's times and the estimates of PixelMs (one from each
-  // change) as shares of Load() then, the last few.
-  std::vector<double> stretchPerLoad_;
-  std::vector<double> pixelPerLoad_;
-  double leftScene_ = -1;          // the 3D view's time just before the last change (< 0: not timed)
-  double leftScale_ = 1;
+  std::vector<double> stretchPerLoad_;  // the stretch's times against Load() then, the last few
+  // Each scale's median frame over its last stay, against Load(); < 0: not
+  // measured. What was measured at other scales than this one is forgotten
+  // after a while (see kForget), the stretch's timings with it.
+  std::array<double, kLevels> perLoad_;
+  std::array<size_t, kLevels> perLoadAge_{};
+  std::array<size_t, kLevels> forget_{};  // frames a measurement at each scale is kept
+  size_t stretchAge_ = 0;
   size_t sinceChange_ = 0;
-  double high_ = kBudgetMs;  // the last window's 90th percentile (the budget before the first)
-  size_t wait_ = kWindow;  // frames from a change to the next step up
+  double high_ = kLongMs;  // the last window's 90th percentile (kLongMs before the first)
+  size_t wait_ = kHold;  // frames from a change to the next step up
   double settled_ = 0;
 };
 

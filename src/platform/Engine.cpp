@@ -19,6 +19,9 @@ constexpr double kWaitEpsilon = 1e-6;  // absorbs the rounding of summed frame t
 // costs a few microseconds, under half a median frame.
 constexpr size_t kSpareObjectsPerFrame = 8;
 constexpr size_t kFreedObjectsPerFrame = 16;
+// Records of removed volumes made ready for new ones: a patch's 30 or so
+// within the frames its memory is freed in.
+constexpr size_t kRenewedVolumesPerFrame = 4;
 // Components attached on this thread so far: a destroy that saw none added by
 // its callbacks need not look at its tree again.
 thread_local uint64_t t_componentsAttached = 0;
@@ -98,40 +101,6 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   return raw;
 }
 
-void Engine::EndBuild() {
-  if (--buildDepth_ > 0) return;
-  auto pending = std::move(pendingBirth_);
-  pendingBirth_.clear();
-  // A callback may destroy an object of a tree being born (its own, say):
-  // only queue that while the births go on, so no object is freed under
-  // them, then carry it out as a destroy outside a frame would be.
-  const bool wasInFrame = inFrame_;
-  inFrame_ = true;
-  for (GameObject* r : pending)
-    if (Live(r)) Birth(r);
-  while (!taken_.empty()) {  // taken and then moved or destroyed before their birth
-    RecycleLists(taken_.back());
-    taken_.pop_back();
-  }
-  inFrame_ = wasInFrame;
-  if (!inFrame_) ApplyDestroys();
-}
-
-void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack) {
-  out.clear();
-  stack.assign(1, obj);
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (GameObject::heldTrees_ != 0 && o->tree_ && o->tree_->held) WriteHeldMarks(RecordOf(o->tree_));
-    out.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-      __builtin_prefetch(*it);
-      stack.push_back(*it);
-    }
-  }
-}
-
 namespace {
 // Takes a scratch vector for the length of a call and gives it back after;
 // a call made from a callback in between finds it taken and makes its own.
@@ -152,6 +121,41 @@ class Scratch {
   std::vector<GameObject*> v;
 };
 }  // namespace
+
+void Engine::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  // A birth's callbacks may build more (a nested call makes its own list).
+  Scratch pending(pendingScratch_);
+  pending.v.swap(pendingBirth_);
+  // A callback may destroy an object of a tree being born (its own, say):
+  // only queue that while the births go on, so no object is freed under
+  // them, then carry it out as a destroy outside a frame would be.
+  const bool wasInFrame = inFrame_;
+  inFrame_ = true;
+  for (GameObject* r : pending.v)
+    if (Live(r)) Birth(r);
+  while (!taken_.empty()) {  // taken and then moved or destroyed before their birth
+    RecycleLists(taken_.back());
+    taken_.pop_back();
+  }
+  inFrame_ = wasInFrame;
+  if (!inFrame_) ApplyDestroys();
+}
+
+void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<GameObject*>& stack) {
+  out.clear();
+  stack.assign(1, obj);
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->HeldTree()) WriteHeldMarks(RecordOf(o->tree_));
+    out.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      __builtin_prefetch(*it);
+      stack.push_back(*it);
+    }
+  }
+}
 
 void Engine::Birth(GameObject* root) {
   if (BirthAsCloned(root)) return;
@@ -249,6 +253,7 @@ Engine::Prototype& Engine::PrototypeOf(const Template& t) {
     for (GameObject* o : order) {
       auto node = objects_.extract(o);
       proto->objects.push_back(std::move(node.mapped()));
+      o->transform_.PrepareLocal();  // copied by every clone, never built again
       if (o->Requested()) proto->cloneable = false;
       for (const auto& c : o->components_)
         if (c->destroyRequested_ || !c->Clone()) proto->cloneable = false;
@@ -396,6 +401,7 @@ void Engine::Housekeep() {
     --housekeepingPause_;
     return;
   }
+  physics_->RenewSpareVolumes(kRenewedVolumesPerFrame);
   size_t budget = kSpareObjectsPerFrame;
   for (auto& entry : prototypes_) {
     Prototype& p = *entry.second;
@@ -985,8 +991,9 @@ void Engine::ApplyDestroys() {
                                       [](const TimedDestroy& t) { return !t.obj; }),
                        timedDestroys_.end());
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    // Each batch trades storage with its queue: nothing is allocated per frame.
+    auto comps = std::move(componentBatch_);
+    comps.swap(componentDestroyQueue_);
     for (auto& queued : comps) {
       Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
       // The component may have gone with its object already.
@@ -996,9 +1003,13 @@ void Engine::ApplyDestroys() {
       if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
         DestroyComponentNow(c);
     }
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    comps.clear();
+    componentBatch_ = std::move(comps);
+    auto objs = std::move(destroyBatch_);
+    objs.swap(destroyQueue_);
     for (GameObject* o : objs) DestroyNow(o);
+    objs.clear();
+    destroyBatch_ = std::move(objs);
   }
   // Compact the update list once it has many holes.
   if (updateHoles_ > 64 && updateHoles_ * 4 > updateList_.size()) {
@@ -1181,8 +1192,9 @@ void Engine::ReportException(const Component& c, const char* callback, std::exce
 void Engine::RunStarts() {
   // Scripts that become active during this phase start in this frame too.
   while (!startList_.empty()) {
-    auto batch = std::move(startList_);
-    startList_.clear();
+    // The batch and the list trade storage: nothing is allocated per frame.
+    std::vector<Script*> batch = std::move(startBatch_);
+    batch.swap(startList_);
     for (Script* s : batch) s->inStartList_ = false;
     for (Script* s : batch) {
       if (s->started_ || s->destroyRequested_) continue;
@@ -1194,6 +1206,8 @@ void Engine::RunStarts() {
       updateList_.push_back(s);
       Guard(*s, "Start", [&] { s->Start(); });
     }
+    batch.clear();
+    startBatch_ = std::move(batch);
   }
 }
 

@@ -6,8 +6,9 @@
 // what those callbacks made active; every-frame callbacks; resume
 // timed sequences whose wait has ended; advance tweens, path movers and
 // animators; apply deferred destroys; carry out a requested scene load;
-// render; flush the settings store; a slice of housekeeping (the next clone
-// of a kept tree, or freeing destroyed clones).
+// render; flush the settings store; a slice of housekeeping (a few removed
+// volumes' records made ready, and the next clone of a kept tree, or freeing
+// destroyed clones).
 
 #include <array>
 #include <cstdint>
@@ -336,8 +337,9 @@ class Engine {
   bool GrowSpare(Prototype& p, size_t budget);
   // The instance's root: p's spare, completed if need be, taken into the scene.
   GameObject* TakeSpare(Prototype& p);
-  // Per frame, after the frame's work: grows the spares wanted and frees
-  // what destroys left, each a slice at a time.
+  // Per frame, after the frame's work: makes removed volumes' records ready,
+  // grows the spares wanted and frees what destroys left, each a slice at a
+  // time.
   void Housekeep();
 
   EngineConfig config_;
@@ -367,6 +369,7 @@ class Engine {
   int housekeepingPause_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> pendingBirth_;
+  std::vector<GameObject*> pendingScratch_;  // storage for the births EndBuild works through
   int buildDepth_ = 0;
   uint64_t structureVersion_ = 0;
 
@@ -375,6 +378,7 @@ class Engine {
   void LeaveUpdateList(Script& s);
   void LeaveStartList(Script& s);
   std::vector<Script*> startList_;    // active scripts waiting for Start
+  std::vector<Script*> startBatch_;   // storage for the batch RunStarts works through
   std::vector<std::shared_ptr<SequenceState>> sequences_;
   std::vector<PathMover*> movers_;
   std::vector<Animator*> animators_;
@@ -394,7 +398,8 @@ class Engine {
   std::vector<Grave> graveyard_;
   size_t graveyardFreed_ = 0;  // graveyard_[0, graveyardFreed_) are freed
   size_t graveyardObjects_ = 0;  // objects in it not yet freed
-  std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_;
+  std::vector<std::pair<Ref<GameObject>, Component*>> componentDestroyQueue_, componentBatch_;
+  std::vector<GameObject*> destroyBatch_;  // storage for the batch ApplyDestroys works through
   struct TimedDestroy {
     Ref<GameObject> obj;
     double at;

@@ -78,6 +78,12 @@ class Transform {
   // Everything but the owner, caches included (a clone is in the state its
   // original was built in).
   void CopyStateFrom(const Transform& o);
+  // Builds the local matrix now if it waits (nothing else: the world
+  // placement stays as it was). A kept tree's transforms have theirs built
+  // once, and every clone copies them: a freshly laid patch's placements are
+  // then one product per object.
+  void PrepareLocal() const;
+  static Mat4 LocalMatrix(const Vec3& p, const Quat& q, const Vec3& s);
 
   GameObject& owner_;
   Vec3 localPos_{0};
@@ -247,9 +253,14 @@ class GameObject : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = As<T>(*c); t && !Going(*c)) out.push_back(t);
+    GetComponents<T>(out);
     return out;
+  }
+  // The same, appended to `out` (a list the caller keeps: no allocation).
+  template <class T, class Out>
+  void GetComponents(Out& out) const {
+    for (auto& c : components_)
+      if (auto* t = As<T>(*c); t && !Going(*c)) out.emplace_back(t);
   }
   // First T in this object or its descendants, depth-first, inactive ones included.
   template <class T>
@@ -279,18 +290,23 @@ class GameObject : public Object {
   }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActive(bool parentActive);
+  // Its cloned tree while that holds the destroy marks of its objects, else
+  // null (always so outside a drop: no object then looks past the count).
+  const CloneTreeMarks* HeldTree() const { return heldTrees_ != 0 && tree_ && tree_->held ? tree_ : nullptr; }
   // One of its components is being destroyed: its own mark, or all of this
   // object's at once (see componentsGoing_), or its cloned tree's mark.
   bool Going(const Component& c) const {
-    return componentsGoing_ || c.destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held &&
-                                                       tree_->stage == CloneTreeMarks::kDying &&
-                                                       treeIndex_ < tree_->cursor);
+    if (componentsGoing_ || c.destroyRequested_) return true;
+    const CloneTreeMarks* t = HeldTree();
+    return t && t->stage == CloneTreeMarks::kDying && treeIndex_ < t->cursor;
   }
   // Asked to go: its own mark or its cloned tree's.
-  bool Requested() const { return destroyRequested_ || (heldTrees_ != 0 && tree_ && tree_->held); }
+  bool Requested() const { return destroyRequested_ || HeldTree(); }
   // Its tree is being destroyed right now.
   bool Dying() const {
-    return dying_ || (heldTrees_ != 0 && tree_ && tree_->held && tree_->stage == CloneTreeMarks::kDying);
+    if (dying_) return true;
+    const CloneTreeMarks* t = HeldTree();
+    return t && t->stage == CloneTreeMarks::kDying;
   }
   // Cloned trees whose marks are held by the tree instead of its objects, on
   // this thread: none most of the time, and then no object looks further.

@@ -240,11 +240,20 @@ struct PhysicsWorld::Impl {
     v.triggerSlot = kNotListed;
   }
 
+  // A removed volume's record made as a new one is (in place: no fresh
+  // record to copy from).
+  static void Renew(Volume& v) {
+    std::destroy_at(&v);
+    std::construct_at(&v);
+  }
+
   ShapeCache shapes;  // before the volumes, which use them
   std::vector<std::unique_ptr<Volume>> volumes;
   // Records of removed volumes, for the next ones: a patch's volumes leave
-  // and the next patch's come by the dozen.
-  std::vector<std::unique_ptr<Volume>> spareVolumes;
+  // and the next patch's come by the dozen. Removed ones wait to be made
+  // anew (spareVolumes) a few at a time in the engine's housekeeping, so that
+  // the frame that lays a patch takes records ready for use (freshVolumes).
+  std::vector<std::unique_ptr<Volume>> spareVolumes, freshVolumes;
   static constexpr size_t kSpareVolumesKept = 256;
   std::vector<Body> bodies;
   std::vector<std::unique_ptr<Rigid>> rigids;
@@ -696,7 +705,7 @@ struct PhysicsWorld::Impl {
       };
       if (!usable()) continue;
       scripts.clear();
-      for (Script* s : bodyObj->GetComponents<Script>()) scripts.emplace_back(s);
+      bodyObj->GetComponents<Script>(scripts);
       for (const Ref<Script>& ref : scripts) {
         Script* s = ref.get();
         if (!s || !usable()) continue;
@@ -872,14 +881,15 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.physicsHandle) return;
   std::unique_ptr<Impl::Volume> v;
-  if (impl_->spareVolumes.empty()) {
+  if (!impl_->freshVolumes.empty()) {
+    v = std::move(impl_->freshVolumes.back());
+    impl_->freshVolumes.pop_back();
+  } else if (impl_->spareVolumes.empty()) {
     v = std::make_unique<Impl::Volume>();
   } else {
     v = std::move(impl_->spareVolumes.back());
     impl_->spareVolumes.pop_back();
-    // Made anew in place: no fresh record to copy from.
-    std::destroy_at(v.get());
-    std::construct_at(v.get());
+    impl_->Renew(*v);
   }
   v->collider = &c;
   v->id = impl_->nextId++;
@@ -891,6 +901,17 @@ void PhysicsWorld::AddCollider(Collider& c) {
   onObject = v.get();
   impl_->volumes.push_back(std::move(v));
   impl_->bodyListStale = true;
+}
+
+size_t PhysicsWorld::RenewSpareVolumes(size_t budget) {
+  size_t n = 0;
+  for (; n < budget && !impl_->spareVolumes.empty(); ++n) {
+    std::unique_ptr<Impl::Volume> v = std::move(impl_->spareVolumes.back());
+    impl_->spareVolumes.pop_back();
+    impl_->Renew(*v);
+    impl_->freshVolumes.push_back(std::move(v));
+  }
+  return n;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -917,7 +938,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     std::swap(list[slot], list.back());
     list[slot]->slot = slot;
   }
-  if (impl_->spareVolumes.size() < Impl::kSpareVolumesKept) impl_->spareVolumes.push_back(std::move(list.back()));
+  if (impl_->spareVolumes.size() + impl_->freshVolumes.size() < Impl::kSpareVolumesKept)
+    impl_->spareVolumes.push_back(std::move(list.back()));
   list.pop_back();  // frees v unless kept
 }
 

@@ -115,6 +115,10 @@ class PhysicsWorld {
 
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);
+  // Makes up to `budget` records of removed volumes ready for the next ones
+  // (housekeeping, away from the frames that add volumes by the dozen); how
+  // many it made.
+  size_t RenewSpareVolumes(size_t budget);
   void AddBody(KinematicBody& b);
   void RemoveBody(KinematicBody& b);
   void AddRigidbody(Rigidbody& r);

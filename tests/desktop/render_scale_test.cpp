@@ -1,6 +1,8 @@
-// The adaptive render scale: down when frames run long, straight to a scale
-// that can pay for its stretch, back up only when the larger scale would
-// still fit, and never flickering from frame to frame.
+// The adaptive render scale: frames with room to spare first, then the
+// sharpest picture that keeps it. Down when frames run long or leave too
+// little room, straight to a scale that can pay for its stretch, back up only
+// when the larger scale is predicted to leave more room than the aim, and
+// never pumping between sizes.
 
 #include <gtest/gtest.h>
 
@@ -55,14 +57,20 @@ size_t Changes(const std::vector<double>& scales, size_t from = 0) {
   return n;
 }
 
-// Two cores of a software rasteriser, as measured: against full scale 7/8
-// costs 16 % more, 3/4 2 % more, 5/8 10 % less and 1/2 20 % less (the
-// stretch is a third of a frame).
-constexpr Machine kTwoCores{1, 2.9, 9.1, 4.2};
-// Many rasteriser threads: the triangles' setup is the frame, pixels are cheap.
-constexpr Machine kManyThreads{1, 11, 1, 1.5};
+// Two cores of a software rasteriser, as measured this round: 9 ms at full
+// scale, 6 ms at 1/2, the stretch a quarter of a frame; 7/8 is slower than
+// full scale, 3/4 and 5/8 faster but over the aim's margin.
+constexpr Machine kTwoCores{1, 1.1, 6.9, 2.2};
+// Two cores as measured a round before: the stretch a third of a frame, no
+// scale meets the aim (7/8 and 3/4 slower than full scale).
+constexpr Machine kTwoCoresBefore{1, 2.9, 9.1, 4.2};
+// Many rasteriser threads: the triangles' setup is the frame, pixels are
+// cheap, and 1/2 is a sixth slower than full scale.
+constexpr Machine kManyThreads{1, 11, 1, 3};
+// All cores of this machine: frames far inside the aim.
+constexpr Machine kAllCores{0.4, 2.3, 0.8, 0.9};
 // The frame's time follows the pixels and the stretch costs nothing.
-constexpr Machine kPixelBound{0.5, 0.5, 17, 0};
+constexpr Machine kPixelBound{0.5, 0.5, 12, 0};
 
 TEST(RenderScale, AFixedScaleNeverMoves) {
   for (double fixed : {1.0, 0.75, 0.5}) {
@@ -79,24 +87,36 @@ TEST(RenderScale, FastFramesStayAtFullScaleWithoutTimingTheirParts) {
   C c;
   EXPECT_TRUE(c.adaptive());
   EXPECT_TRUE(c.timePartsNext() || (c.AddFrame(4), c.timePartsNext()));  // the first window is timed
-  EXPECT_EQ(Changes(Feed(c, 2000, {1, 1, 2, 2})), 0u);
+  EXPECT_EQ(Changes(Feed(c, 2000, kAllCores)), 0u);
   EXPECT_EQ(c.scale(), 1);
   // Far under the budget a finish in mid-frame would only cost.
   for (size_t i = 0; i < 2 * C::kPartsEvery; ++i, c.AddFrame(4)) EXPECT_FALSE(c.timePartsNext());
 }
 
-TEST(RenderScale, TriesOnlyScalesThatCanPayAndSettles) {
+TEST(RenderScale, SettlesOnTheSharpestScaleThatLeavesRoomAndOnlyOnScalesThatPay) {
   struct Case {
     const char* what;
     Machine m;
     double settlesAt;
+    size_t trials = 1;  // of the smallest scale, in the 100 s
   };
   const Case cases[] = {
-      // The stretch eats the first steps' gain: 7/8 and 3/4 are never drawn.
+      // Full scale leaves room: nothing moves.
+      {"frames within the aim", {0.5, 2, 4.5, 1}, 1.0},
+      // 9 ms at full scale: no frame runs long, but there is too little room
+      // for a spawn frame or another program. 1/2 leaves it; 5/8 would be
+      // 7 ms, within the aim but not by the margin a step up needs.
       {"two cores", kTwoCores, 0.5},
-      // No smaller scale is faster: one trial of the smallest, taken back.
-      {"many rasteriser threads", kManyThreads, 1.0},
-      // Everything pays: the largest scale that fits with room to spare.
+      // No scale meets the aim: the fastest.
+      {"two cores, a costlier stretch", kTwoCoresBefore, 0.5},
+      // 10 ms at full scale, none long: the sharpest scale predicted to
+      // leave room (5/8 at 5.8 ms; 3/4 would be 7.3).
+      {"over the aim, nothing long", {0.5, 1, 8.5, 1}, 0.625},
+      // No smaller scale is faster: a trial of the smallest, taken back, and
+      // once what it measured is old one more (frames over the aim at full
+      // scale are worth another look).
+      {"many rasteriser threads", kManyThreads, 1.0, 2},
+      // Everything pays: the largest scale that leaves room (3/4 would be 7.75 ms).
       {"time follows the pixels", kPixelBound, 0.625},
   };
   for (const Case& k : cases) {
@@ -104,18 +124,18 @@ TEST(RenderScale, TriesOnlyScalesThatCanPayAndSettles) {
     C c;
     const auto scales = Feed(c, 6000, k.m);
     EXPECT_EQ(c.scale(), k.settlesAt);
-    EXPECT_LE(Changes(scales), 2u);
-    EXPECT_EQ(Changes(scales, 1000), 0u);
-    // No frame is drawn at a scale slower than full scale, but for the one
-    // trial that first times the stretch (at the smallest scale, which is
-    // the likeliest to pay), and that only for a window of frames.
+    EXPECT_LE(Changes(scales), 2 * k.trials);
+    EXPECT_LE(Changes(scales, 1000), 2 * (k.trials - 1));
+    // No frame is drawn at a scale slower than full scale, but for the
+    // trials of the smallest scale (the likeliest to pay, and the first
+    // trial times the stretch), each only for the few seconds that show it.
     size_t slower = 0;
     for (double s : scales)
       if (s < 1 && k.m.Frame(s) >= k.m.Frame(1)) {
         EXPECT_EQ(s, C::kMinScale);
         ++slower;
       }
-    EXPECT_LE(slower, C::kWindow);
+    EXPECT_LE(slower, k.trials * C::kTrend);
   }
 }
 
@@ -127,19 +147,20 @@ TEST(RenderScale, NoScaleFitsGoesToTheFastest) {
 
 TEST(RenderScale, OnceTheStretchIsKnownAStepDownGoesStraightToTheScaleThatFits) {
   // First a heavy spell that makes it time the stretch, then a light one
-  // that takes it back to full scale, then frames 1.6 times as long: 3/4 is
-  // the largest scale that fits, and it goes there in one change.
-  const Machine m{0.5, 0.5, 8, 0.5};
+  // that takes it back to full scale, then frames 1.9 times as long (9.5 ms
+  // at full scale): 3/4 is the largest scale predicted to meet the aim
+  // (7.1 ms; 7/8 would be 8.7), and it goes there in one change.
+  const Machine m{0.5, 0.5, 4, 0.5};
   C c;
-  Feed(c, 600, m, [](size_t) { return 2.0; });
+  Feed(c, 600, m, [](size_t) { return 3.0; });
   ASSERT_LT(c.scale(), 1);
   Feed(c, 4000, m);
   ASSERT_EQ(c.scale(), 1);
-  const auto scales = Feed(c, 1000, m, [](size_t) { return 1.6; });
+  const auto scales = Feed(c, 1000, m, [](size_t) { return 1.9; });
   EXPECT_EQ(c.scale(), 0.75);
   EXPECT_EQ(Changes(scales), 1u);
-  // A single slow frame does nothing: it takes a tenth of a window's frames.
-  EXPECT_EQ(scales[C::kWindow / 10 - 2], 1);
+  // A heavy second is not a trend: it waits for a few seconds of frames.
+  EXPECT_EQ(scales[C::kWindow], 1);
 }
 
 TEST(RenderScale, GrowsBackWhenTheLoadGoesAwayButNotBeforeAHold) {
@@ -194,9 +215,55 @@ TEST(RenderScale, ALoadedStretchThenRecoveryEndsAtFullScale) {
       // Under the load it went below full scale only for the one trial.
       size_t below = 0;
       for (size_t i = 0; i < kLoaded; ++i) below += scales[i] < 1;
-      EXPECT_LE(below, C::kWindow);
+      EXPECT_LE(below, C::kTrend);
     }
   }
+}
+
+TEST(RenderScale, AMeasurementABusyMomentGotWrongDoesNotRuleForGood) {
+  // Two cores; while it first tries 1/2, another program takes the
+  // rasteriser's threads (the 3D view and the stretch 2.5 times as slow, the
+  // UI not): 1/2 looks slower than full scale was, and it goes back. Full
+  // scale then runs over the aim, and once that measurement is old it tries
+  // 1/2 again and stays.
+  C c;
+  std::vector<double> scales;
+  bool busy = false;
+  size_t firstDown = 0;
+  for (size_t i = 0; i < 3 * C::kForget; ++i) {
+    const double s = c.scale();
+    if (s < 1 && firstDown == 0) firstDown = i;
+    busy = firstDown > 0 && i < firstDown + C::kTrend;
+    const double slow = busy ? 2.5 : 1;
+    const double scene = slow * kTwoCores.Scene(s), stretch = s < 1 ? slow * kTwoCores.stretch : 0;
+    C::FrameTimes t{kTwoCores.ui + scene + stretch};
+    if (c.timePartsNext()) {
+      t.sceneMs = scene;
+      if (s < 1) t.stretchMs = stretch;
+    }
+    c.AddFrame(t);
+    scales.push_back(c.scale());
+  }
+  ASSERT_GT(firstDown, 0u);
+  const size_t back = static_cast<size_t>(std::find(scales.begin() + static_cast<std::ptrdiff_t>(firstDown),
+                                                    scales.end(), 1.0) - scales.begin());
+  ASSERT_LT(back, scales.size());  // the busy trial did look slower
+  EXPECT_EQ(c.scale(), 0.5);
+  EXPECT_LE(Changes(scales), 3u);
+  size_t atFull = 0;
+  for (size_t i = back; i < scales.size(); ++i) atFull += scales[i] == 1;
+  EXPECT_LE(atFull, C::kForget + C::kTrend);
+}
+
+TEST(RenderScale, AScaleThatDoesNotPayIsTriedEverMoreRarely) {
+  // Frames over the aim at full scale, and 1/2 slower: five minutes of them.
+  C c;
+  const auto scales = Feed(c, 5 * 60 * 60, kManyThreads);
+  size_t trials = 0;
+  for (size_t i = 1; i < scales.size(); ++i) trials += scales[i] < 1 && scales[i - 1] == 1;
+  EXPECT_EQ(c.scale(), 1);
+  // After 3 s, 1 min, 3 min: each measurement kept twice as long as the one before.
+  EXPECT_EQ(trials, 3u);
 }
 
 TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
@@ -213,11 +280,18 @@ TEST(RenderScale, StartsWhereAnEarlierRunSettledAndReportsWhereItSettles) {
   EXPECT_EQ(Changes(Feed(next, 3000, kPixelBound)), 0u);
   EXPECT_EQ(next.settled(), 0.625);
 
-  // On a machine that has become faster it grows back to full scale once held.
+  // Nor does a slow machine that settled below full scale try full scale
+  // again in every run.
+  C twoCores = C::AdaptiveFrom(0.5);
+  EXPECT_EQ(Changes(Feed(twoCores, 3000, kTwoCores)), 0u);
+  // On a machine that has become faster it grows back to full scale once
+  // held, though if all of its 3D view followed the pixel count full scale
+  // would not fit: frames this far inside the aim are worth a trial.
   C faster = C::AdaptiveFrom(0.5);
   EXPECT_EQ(faster.scale(), 0.5);
-  Feed(faster, C::kHold + C::kWindow, {0.5, 0.5, 4, 0.5});
+  const auto fasterScales = Feed(faster, C::kHold + C::kWindow, kAllCores);
   EXPECT_EQ(faster.scale(), 1);
+  EXPECT_EQ(Changes(fasterScales), 1u);
   // And on a slower one it steps down from where it started.
   C slower = C::AdaptiveFrom(0.75);
   Feed(slower, 2000, {2, 18, 10, 1});
@@ -240,11 +314,12 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
     size_t mostChanges;
   };
   const Case cases[] = {
-      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 6},
-      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 6},
-      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 6},
-      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 6},
-      {"two cores", kTwoCores, 0.3, 400, 0.08, 6},
+      {"large swings, a few seconds long", {1, 6, 4, 1}, 0.4, 400, 0.08, 3},
+      {"smaller, slower swings", {1, 6, 4, 1}, 0.25, 1200, 0.08, 3},
+      {"a costly stretch", {1, 4, 4, 2.5}, 0.4, 400, 0.08, 3},
+      {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 3},
+      {"two cores", kTwoCores, 0.3, 400, 0.08, 3},
+      {"two cores, a costlier stretch", kTwoCoresBefore, 0.3, 400, 0.08, 3},
       // Noise alone, frame to frame, around the budget: nothing to follow.
       {"noisy frames at the edge", {0.5, 5.5, 6.5, 0.3}, 0, 1, 0.3, 2},
       {"noisy frames, two cores", kTwoCores, 0, 1, 0.3, 2},
@@ -269,8 +344,9 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
       c.AddFrame(t);
       scales.push_back(c.scale());
     }
-    // A minute of play: the scale may follow the swings, but not dozens of times.
+    // A minute of play: after the first seconds a change or two at most.
     EXPECT_LE(Changes(scales), k.mostChanges);
+    EXPECT_LE(Changes(scales, 600), 2u);
     // Nor does noise lead it to a scale whose best case (its share of full
     // scale's 3D view, plus the stretch) cannot beat full scale.
     for (double s : {0.875, 0.75, 0.625, 0.5}) {

@@ -77,6 +77,53 @@ TEST_F(KeptTree, TheCloneMadeAheadIsNowhereUntilItIsTaken) {
   EXPECT_EQ(engine.liveObjectCount(), 42u);
 }
 
+// A kept tree's local matrices are built once and copied into every clone:
+// a clone is placed, and follows later changes, exactly as a tree built anew.
+TEST_F(KeptTree, ACloneIsPlacedAsATreeBuiltAnewToTheBit) {
+  const auto build = [] {
+    GameObject* r = Objects::Create("Arm");
+    GameObject* upper = Objects::Create("Upper", r);
+    upper->transform().SetLocalPosition({0.3f, 1.7f, -2.1f});
+    upper->transform().SetLocalEulerAngles({10, 33, -7});
+    upper->transform().SetLocalScale({1.3f, 0.7f, 1.1f});
+    GameObject* hand = Objects::Create("Hand", upper);
+    hand->transform().SetLocalPosition({-0.9f, 0.25f, 4.5f});
+    hand->transform().SetLocalEulerAngles({-41, 5, 88});
+    return r;
+  };
+  const Template kept{"Arm", build, /*buildOnce=*/true};
+  const Template fresh{"Arm anew", build, /*buildOnce=*/false};
+  Build([&] { Templates::Prepare(kept); });
+  const auto place = [](GameObject* r, int step) {
+    GameObject* upper = r->child(0);
+    GameObject* hand = upper->child(0);
+    switch (step) {
+      case 1: hand->transform().SetLocalScale(Vec3(1.3f)); break;
+      case 2: upper->transform().SetLocalPosition({2.5f, -1, 0.125f}); break;
+      case 3: r->transform().SetRotation(EulerToQuat({0, 90, 0})); break;
+      default: break;
+    }
+  };
+  // Two clones: the one made at once and one made over the frames after.
+  for (int instance = 0; instance < 2; ++instance) {
+    const Vec3 at(12.5f * (instance + 1), -3, 1000.75f);
+    const Quat turn = EulerToQuat({0, 17.5f + instance, 0});
+    GameObject* a = Objects::Instantiate(kept, at, turn);
+    GameObject* b = Objects::Instantiate(fresh, at, turn);
+    ASSERT_TRUE(a && b);
+    for (int step = 0; step < 4; ++step) {
+      place(a, step);
+      place(b, step);
+      const Transform& ha = a->child(0)->child(0)->transform();
+      const Transform& hb = b->child(0)->child(0)->transform();
+      EXPECT_EQ(ha.localToWorld(), hb.localToWorld()) << "instance " << instance << ", step " << step;
+      EXPECT_EQ(a->child(0)->transform().localToWorld(), b->child(0)->transform().localToWorld())
+          << "instance " << instance << ", step " << step;
+    }
+    Frames(80);
+  }
+}
+
 TEST_F(KeptTree, ADestroyedCloneIsGoneAtOnceAndItsMemoryComesBackWithinFrames) {
   Build([&] { Templates::Prepare(thing); });
   GameObject* a = Objects::Instantiate(thing, {0, 0, 0}, QuatIdentity());
