@@ -230,6 +230,7 @@ bool SceneRenderer::Init(std::string* error) {
   }
   const unsigned char white[4] = {255, 255, 255, 255};
   whiteTex_ = gl::UploadRgba(1, 1, white, false, true);
+  depth_ = DepthHalves(DepthHalves::SuitsCurrentContext());
   ready_ = true;
   return true;
 }
@@ -348,11 +349,12 @@ void SceneRenderer::DrawSky(const Mat4& viewRotProj, const RenderEnvironment& en
   glUniform3fv(sky_.horizon, 1, &env.skyHorizon[0]);
   glUniform3fv(sky_.fogColor, 1, &env.fogColor[0]);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
+  glDepthFunc(depth_.test());
+  // The sky writes the far plane's depth where it shows, so that every pixel
+  // holds a depth of this frame for the next one to draw over (DepthHalves).
+  glDepthMask(GL_TRUE);
   glBindVertexArray(skyVao_);
   glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
-  glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, int width, int height,
@@ -360,7 +362,8 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   stats = {};
   stats.culled = list.culled;
   if (!list.hasCamera) {  // nothing to see: the UI alone, over the sky's colour
-    Clear(list.environment, width, height, true);
+    Clear(list.environment, width, height);
+    depth_.Forget();
     return;
   }
   if (!ready()) {
@@ -369,8 +372,9 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   }
   // The sky's dome is drawn wherever the scene leaves a pixel uncovered, so
   // the colour needs no clearing: a full-window write saved (about 2 % of a
-  // frame on a software rasteriser with two threads).
-  Clear(list.environment, width, height, false);
+  // frame on a software rasteriser with two threads). The depth is cleared
+  // only when the last frame's cannot be drawn over (DepthHalves).
+  depth_.Begin(width, height);
   if (++frames_ % 120 == 0) SweepMeshes();
 
   BeginMeshes(list);
@@ -397,16 +401,17 @@ void SceneRenderer::Render(const DrawList& list, const AssetRegistry& assets, in
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  depth_.End();
   glFlush();  // the 3D view's last pixels go on while the UI is set up
   stats.meshesUploaded = static_cast<int>(meshes_.size() + merged_.size());
 }
 
-void SceneRenderer::Clear(const RenderEnvironment& env, int width, int height, bool colour) {
+void SceneRenderer::Clear(const RenderEnvironment& env, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1);
   glClearDepthf(1.0f);
   glDepthMask(GL_TRUE);
-  glClear(colour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneRenderer::BeginMeshes(const DrawList& list) {
@@ -424,7 +429,7 @@ void SceneRenderer::BeginMeshes(const DrawList& list) {
   }
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(depth_.test());
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   bound_ = {};

@@ -8,6 +8,7 @@
 // along its +z. Meshes are uploaded once each, cached by the shared mesh they
 // come from, and freed when that mesh is gone; textures are made once by name.
 
+#include "desktop/DepthHalves.h"
 #include "desktop/GlUtil.h"
 
 #include <cstdint>
@@ -41,9 +42,11 @@ class SceneRenderer {
   // it until after its first frame; the first 3D frame calls it otherwise.
   bool Init(std::string* error);
   bool ready() const { return ready_; }
-  // Clears and draws the list's 3D scene into the bound framebuffer of the given size.
-  // Textures come from `assets`, made once each by name. Throws when the
-  // shaders it needs cannot be built.
+  // Draws the list's 3D scene into the bound framebuffer of the given size,
+  // over all of it. Textures come from `assets`, made once each by name.
+  // Throws when the shaders it needs cannot be built. The depth a frame
+  // leaves may be the next one's start (DepthHalves): between two frames
+  // into a framebuffer nothing else may write into its depth.
   void Render(const DrawList& list, const AssetRegistry& assets, int width, int height, RenderStats& stats);
 
  private:
@@ -66,8 +69,8 @@ class SceneRenderer {
   void Upload(GpuMesh& g, const std::vector<V>& verts, const std::vector<uint32_t>& idx);
   static void Free(GpuMesh& g);
   GLuint TextureFor(const AssetRegistry& assets, const std::string& name);
-  // The depth, and the colour (to the sky's horizon) when `colour`.
-  void Clear(const RenderEnvironment& env, int width, int height, bool colour);
+  // The colour (to the sky's horizon) and the depth, for a screen without a 3D view.
+  void Clear(const RenderEnvironment& env, int width, int height);
   void BeginMeshes(const DrawList& list);
   void DrawQueue(const std::vector<MeshDraw>& draws, const DrawList& list, const AssetRegistry& assets,
                  RenderStats& stats);
@@ -90,6 +93,7 @@ class SceneRenderer {
 
   MeshProgram textured_, plain_;
   bool ready_ = false;  // Init has built everything
+  DepthHalves depth_;
   GLuint skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
   GLsizei skyIndexCount_ = 0;
   struct {

@@ -12,6 +12,8 @@
 
 #include "content/GameAssets.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/SceneRenderer.h"
+#include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "scenes/Meshes.h"
 
@@ -257,6 +259,79 @@ TEST_F(Renderer, FogTurnsDistantObjectsToTheFogColour) {
   Add("Far", meshes::QuadFront(), Vec3(0, 0, 30), Vec3(30), Vec4(0, 0, 1, 1));
   Draw();
   EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(255, 255, 0), 6)) << Str(At(kW / 2, kH / 2));
+}
+
+// Where the driver allows it the depth a frame leaves is the next frame's
+// start instead of a clear (desktop/DepthHalves.h): a near surface of the
+// frames before must neither show through nor hide what lies behind it in
+// the frames after, in either half of the depth range.
+TEST_F(Renderer, AFrameKeepsNothingOfTheFramesBefore) {
+  MeshRenderer* nearQuad = Add("Near", meshes::QuadFront(), Vec3(0, 0, -3), Vec3(1.5f), Vec4(1, 0, 0, 1));
+  MeshRenderer* wall = Add("Wall", meshes::QuadFront(), Vec3(0, 0, 8), Vec3(40), Vec4(0, 0, 1, 1));
+  for (int frame = 0; frame < 3; ++frame) {
+    Draw();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(255, 0, 0))) << "frame " << frame << " " << Str(At(kW / 2, kH / 2));
+  }
+  nearQuad->gameObject().SetActive(false);
+  for (int frame = 0; frame < 3; ++frame) {
+    Draw();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), Vec3(0, 0, 255))) << "frame " << frame << " " << Str(At(kW / 2, kH / 2));
+  }
+  // Then the sky alone where the wall was.
+  wall->gameObject().SetActive(false);
+  for (int frame = 0; frame < 2; ++frame) {
+    Draw();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), engine->environment().skyHorizon * 255.0f, 20))
+        << "frame " << frame << " " << Str(At(kW / 2, kH / 2));
+  }
+}
+
+// A target's depth is drawn over only by the frame right after its own: a
+// frame into another framebuffer between them makes the next one clear.
+TEST_F(Renderer, FramesTakingTurnsBetweenTargetsKeepNoOldDepth) {
+  struct Target {
+    GLuint fbo = 0, colour = 0, depth = 0;
+  };
+  auto make = [] {
+    Target t;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kW, kH);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    return t;
+  };
+  Target a = make(), b = make();
+  SceneRenderer renderer;
+  DrawListBuilder lists;
+  auto drawInto = [&](const Target& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    RenderStats stats;
+    renderer.Render(lists.Build(*engine, kW, kH), engine->assets(), kW, kH, stats);
+    unsigned char p[4] = {};
+    glReadPixels(kW / 2, kH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return Vec3(p[0], p[1], p[2]);
+  };
+  MeshRenderer* nearQuad = Add("Near", meshes::QuadFront(), Vec3(0, 0, -3), Vec3(1.5f), Vec4(1, 0, 0, 1));
+  Add("Wall", meshes::QuadFront(), Vec3(0, 0, 8), Vec3(40), Vec4(0, 0, 1, 1));
+  const Vec3 first = drawInto(a);
+  EXPECT_TRUE(Near(first, Vec3(255, 0, 0))) << Str(first);
+  nearQuad->gameObject().SetActive(false);
+  const Vec3 other = drawInto(b);
+  EXPECT_TRUE(Near(other, Vec3(0, 0, 255))) << Str(other);
+  const Vec3 back = drawInto(a);
+  EXPECT_TRUE(Near(back, Vec3(0, 0, 255))) << Str(back);
+  for (Target* t : {&a, &b}) {
+    glDeleteFramebuffers(1, &t->fbo);
+    glDeleteRenderbuffers(1, &t->colour);
+    glDeleteRenderbuffers(1, &t->depth);
+  }
 }
 
 TEST_F(Renderer, UiImagesAndTextDrawOnTheFittedCanvas) {
