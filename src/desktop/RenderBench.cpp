@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include <SDL.h>
 
 #include "run/Autopilot.h"
 #include "run/RunSession.h"
@@ -69,6 +72,7 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
   };
   measureFloor();
   std::vector<FrameSample> frames;
+  bool interrupted = false;
 
   RunLoop loop;
   loop.what = "the benchmark";
@@ -85,6 +89,12 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     };
   };
   loop.frame = [&](Session& session) {
+    // SDL turns Ctrl-C and SIGTERM into a quit event; the run reads no other
+    // events, so it looks for that one or it could only be killed.
+    if (SDL_QuitRequested()) {
+      interrupted = true;
+      return false;
+    }
     Engine& engine = session.engine();
     InputFrame in;
     in.screenSize = Vec2(w, h);
@@ -110,6 +120,12 @@ int RunRenderBench(const AppOptions& given, DesktopWindow& window) {
     return more;
   };
   if (const int code = RunSession(options, backends, loop); code != 0) return code;
+  if (interrupted) {
+    // A run cut short is not the benchmark: no figures that could pass for it.
+    Diagnostic("the render benchmark was interrupted after " + std::to_string(frames.size()) +
+               " frames; no figures");
+    return 1;
+  }
   measureFloor();
   if (!options.benchCsvPath.empty()) {
     std::string csvError;

@@ -10,6 +10,7 @@
 
 #include "core/CharacterInputScript.h"
 #include "core/Constansts.h"
+#include "desktop/RenderBench.h"
 #include "offscreen_app_fixture.h"
 
 namespace {
@@ -285,6 +286,32 @@ TEST_F(DesktopAppTest, AGamepadLeansWithTheStickAndPausesWithStart) {
   Run(0.6);
   EXPECT_TRUE(Constansts::isGamePaused);
   EXPECT_TRUE(Active("PauseDialog"));
+}
+
+// Ctrl-C and SIGTERM reach the render benchmark as SDL's quit event: it stops
+// at the next frame and says so, with no figures that could pass for a run.
+TEST(RenderBenchTest, AQuitEventStopsItWithoutFigures) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ResetRunState();
+  AppOptions o;
+  o.mode = RunMode::Offscreen;
+  o.benchRender = true;
+  o.frames = 3000;
+  DesktopWindow window;
+  int code = 0;
+  std::string message;
+  ASSERT_TRUE(window.Open(o, &code, &message)) << message;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int rc = RunRenderBench(o, window);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find("the render benchmark was interrupted after 0 frames"), std::string::npos) << err;
+  EXPECT_EQ(out.find("frame time"), std::string::npos) << out;
 }
 
 }  // namespace
