@@ -92,6 +92,11 @@ double RenderScaleController::FittedPixelMs() const {
   return std::clamp(slope * Load(), 0.0, MostPixelMs());
 }
 
+double RenderScaleController::PixelMs() const {
+  const double fitted = FittedPixelMs();
+  return fitted >= 0 ? fitted : MostPixelMs();
+}
+
 double RenderScaleController::Predicted(size_t level, double ms, double pixelMs) const {
   const double s = ScaleOf(level);
   const double there = ms + pixelMs * (s * s - scale_ * scale_) +
@@ -101,8 +106,7 @@ double RenderScaleController::Predicted(size_t level, double ms, double pixelMs)
 
 bool RenderScaleController::CanPay(size_t level, double ms) const {
   if (level == 0) return true;
-  const double fitted = FittedPixelMs();
-  const double pixels = fitted >= 0 ? fitted : MostPixelMs();
+  const double pixels = PixelMs();
   const double s = ScaleOf(level);
   return pixels * (1 - s * s) - StretchMs() > kKeepGain * Predicted(0, ms, pixels);
 }
@@ -114,8 +118,7 @@ size_t RenderScaleController::StepDown(double now, double high) const {
     return level_ < kLevels - 1 && CanPay(kLevels - 1, now) ? kLevels - 1 : level_;
   // Straight to the largest smaller scale predicted to meet the aim, or
   // failing that to the fastest, among those that can pay.
-  const double fitted = FittedPixelMs();
-  const double pixels = fitted >= 0 ? fitted : MostPixelMs();
+  const double pixels = PixelMs();
   size_t fastest = level_;
   double best = now * (1 - kGoGain);  // a smaller gain is not worth a change
   for (size_t j = level_ + 1; j < kLevels; ++j) {
@@ -200,25 +203,26 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
     }
   }
   if (level_ == 0) return;
-  const double now = Median(since_);
   // Going up waits: what is on screen makes frames swing for seconds, and
   // a stay of a second or two says little of a scale.
   const bool waited = sinceChange_ >= wait_;
+  const bool overAim = trendKnown && trend > kAimMs;
+  if (!overAim && !waited) return;  // nothing below can change the scale
+  const double now = Median(since_);
   // A smaller scale that does not pay is left while its frames leave too
   // little room: after a few seconds for the fastest larger scale when its
   // frames are clearly slower than that one's were, after the wait for the
   // one predicted to be fastest. (Within the aim only room sends it up: the
   // stays compared are different stretches of the ride, and the first
   // seconds of a ride are the lightest.)
-  if (trendKnown && trend > kAimMs) {
+  if (overAim) {
     size_t to = level_;
     for (size_t j = 0; j < level_; ++j)
       if (perLoad_[j] >= 0 && perLoad_[level_] >= perLoad_[j] * (waited ? 1 - kKeepGain : 1 + kGoGain) &&
           (to == level_ || perLoad_[j] < perLoad_[to]))
         to = j;
     if (to == level_ && waited && !CanPay(level_, now)) {
-      const double fitted = FittedPixelMs();
-      const double pixels = fitted >= 0 ? fitted : MostPixelMs();
+      const double pixels = PixelMs();
       to = 0;
       for (size_t j = 1; j < level_; ++j)
         if (CanPay(j, now) && Predicted(j, now, pixels) < Predicted(to, now, pixels)) to = j;

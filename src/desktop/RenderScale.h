@@ -119,6 +119,8 @@ class RenderScaleController {
   // The milliseconds of a full-scale frame that follow the pixel count, from
   // the frames of the scales measured; < 0 while fewer than two were.
   double FittedPixelMs() const;
+  // The fitted share once two scales were measured, else the most it can be.
+  double PixelMs() const;
   // The frames' time at `level` for frames that take `ms` now, with the
   // pixels' share `pixelMs`.
   double Predicted(size_t level, double ms, double pixelMs) const;

@@ -104,9 +104,10 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 namespace {
 // Takes a scratch vector for the length of a call and gives it back after;
 // a call made from a callback in between finds it taken and makes its own.
+template <class T = GameObject*>
 class Scratch {
  public:
-  explicit Scratch(std::vector<GameObject*>& home) : home_(home), v(std::move(home)) {}
+  explicit Scratch(std::vector<T>& home) : home_(home), v(std::move(home)) {}
   ~Scratch() {
     v.clear();
     home_ = std::move(v);
@@ -115,17 +116,17 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
  private:
-  std::vector<GameObject*>& home_;
+  std::vector<T>& home_;
 
  public:
-  std::vector<GameObject*> v;
+  std::vector<T> v;
 };
 }  // namespace
 
 void Engine::EndBuild() {
   if (--buildDepth_ > 0) return;
   // A birth's callbacks may build more (a nested call makes its own list).
-  Scratch pending(pendingScratch_);
+  Scratch<> pending(pendingScratch_);
   pending.v.swap(pendingBirth_);
   // A callback may destroy an object of a tree being born (its own, say):
   // only queue that while the births go on, so no object is freed under
@@ -160,7 +161,7 @@ void Engine::Walk(GameObject* obj, std::vector<GameObject*>& out, std::vector<Ga
 void Engine::Birth(GameObject* root) {
   if (BirthAsCloned(root)) return;
   // Mark the whole tree live first, so callbacks see a complete tree.
-  Scratch order(walkOrder_), stack(walkStack_);
+  Scratch<> order(walkOrder_), stack(walkStack_);
   Walk(root, order.v, stack.v);
   for (GameObject* o : order.v) o->born_ = true;
   root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
@@ -548,7 +549,7 @@ void Engine::RequestDestroy(GameObject* obj, float delaySeconds) {
   NoteStructureChange();
   std::vector<GameObject*> tree = std::move(requestedTree_);  // a nested call finds it empty
   {
-    Scratch stack(walkStack_);
+    Scratch<> stack(walkStack_);
     Walk(obj, tree, stack.v);
   }
   const uint64_t links = linksVersion_;
@@ -683,7 +684,7 @@ void Engine::EndDestroyed(GameObject* o) {
 
 void Engine::DestroyWalked(GameObject* obj) {
   // The tree, parent before children.
-  Scratch treeScratch(walkOrder_), stack(walkStack_);
+  Scratch<> treeScratch(walkOrder_), stack(walkStack_);
   std::vector<GameObject*>& tree = treeScratch.v;
   // The tree changes only with the structure version: walked again only then.
   uint64_t walked = 0;
@@ -837,7 +838,7 @@ void Engine::CollectExtras(CloneRecord& r, std::vector<ExtraRun>& runs, std::vec
   std::vector<GameObject*> live;  // by seq
   for (const Ref<GameObject>& e : r.extras)
     if (GameObject* x = e.get()) live.push_back(x);
-  Scratch sub(walkOrder_), stack(walkStack_);
+  Scratch<> sub(walkOrder_), stack(walkStack_);
   for (ExtraRun& run : runs) {
     Walk(live[run.seq], sub.v, stack.v);
     run.begin = static_cast<uint32_t>(objs.size());
@@ -992,24 +993,22 @@ void Engine::ApplyDestroys() {
                        timedDestroys_.end());
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
     // Each batch trades storage with its queue: nothing is allocated per frame.
-    auto comps = std::move(componentBatch_);
-    comps.swap(componentDestroyQueue_);
-    for (auto& queued : comps) {
-      Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
-      // The component may have gone with its object already.
-      GameObject* owner = queued.first.get();
-      if (!owner) continue;
-      auto& list = owner->components_;
-      if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
-        DestroyComponentNow(c);
+    {
+      Scratch<std::pair<Ref<GameObject>, Component*>> comps(componentBatch_);
+      comps.v.swap(componentDestroyQueue_);
+      for (auto& queued : comps.v) {
+        Component* c = queued.second;  // not a structured binding: clang 14 cannot capture one
+        // The component may have gone with its object already.
+        GameObject* owner = queued.first.get();
+        if (!owner) continue;
+        auto& list = owner->components_;
+        if (std::any_of(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }))
+          DestroyComponentNow(c);
+      }
     }
-    comps.clear();
-    componentBatch_ = std::move(comps);
-    auto objs = std::move(destroyBatch_);
-    objs.swap(destroyQueue_);
-    for (GameObject* o : objs) DestroyNow(o);
-    objs.clear();
-    destroyBatch_ = std::move(objs);
+    Scratch<> objs(destroyBatch_);
+    objs.v.swap(destroyQueue_);
+    for (GameObject* o : objs.v) DestroyNow(o);
   }
   // Compact the update list once it has many holes.
   if (updateHoles_ > 64 && updateHoles_ * 4 > updateList_.size()) {
@@ -1193,10 +1192,10 @@ void Engine::RunStarts() {
   // Scripts that become active during this phase start in this frame too.
   while (!startList_.empty()) {
     // The batch and the list trade storage: nothing is allocated per frame.
-    std::vector<Script*> batch = std::move(startBatch_);
-    batch.swap(startList_);
-    for (Script* s : batch) s->inStartList_ = false;
-    for (Script* s : batch) {
+    Scratch<Script*> batch(startBatch_);
+    batch.v.swap(startList_);
+    for (Script* s : batch.v) s->inStartList_ = false;
+    for (Script* s : batch.v) {
       if (s->started_ || s->destroyRequested_) continue;
       GameObject& o = s->gameObject();
       if (!o.activeInHierarchy_ || o.Requested()) continue;  // re-queued when enabled
@@ -1206,8 +1205,6 @@ void Engine::RunStarts() {
       updateList_.push_back(s);
       Guard(*s, "Start", [&] { s->Start(); });
     }
-    batch.clear();
-    startBatch_ = std::move(batch);
   }
 }
 

@@ -68,13 +68,9 @@ void Transform::SetLocalScale(const Vec3& s) {
   Invalidate();
 }
 
-Mat4 Transform::LocalMatrix(const Vec3& p, const Quat& q, const Vec3& s) {
-  return glm::translate(Mat4(1), p) * glm::mat4_cast(q) * glm::scale(Mat4(1), s);
-}
-
 void Transform::PrepareLocal() const {
   if (!localDirty_) return;
-  local_ = LocalMatrix(localPos_, localRot_, localScale_);
+  local_ = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
   localDirty_ = false;
 }
 

@@ -83,7 +83,6 @@ class Transform {
   // once, and every clone copies them: a freshly laid patch's placements are
   // then one product per object.
   void PrepareLocal() const;
-  static Mat4 LocalMatrix(const Vec3& p, const Quat& q, const Vec3& s);
 
   GameObject& owner_;
   Vec3 localPos_{0};
