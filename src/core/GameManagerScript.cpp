@@ -111,7 +111,8 @@ GameObject* GameManagerScript::SpawnSlide() {
 
   GameObject* patch = Objects::Instantiate(slidePatches[static_cast<size_t>(index)], Vec3(0), QuatIdentity());
   if (!patch) return nullptr;
-  patch->SetParent(&slide->gameObject(), true);
+  // Its local placement is set below in full: nothing of the world one to keep.
+  patch->SetParent(&slide->gameObject(), false);
   Transform& t = patch->transform();
   t.SetLocalPosition(position);
   // Every patch takes the rotation of the newest one, so none accumulates.

@@ -244,9 +244,15 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   }
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
-  const Vec3 wpos = transform_.position();
-  const Quat wrot = transform_.rotation();
-  const Vec3 wscale = transform_.lossyScale();
+  // The world placement to keep, read before the move (nothing when the
+  // caller sets the local values itself).
+  Vec3 wpos{0}, wscale{1};
+  Quat wrot{1, 0, 0, 0};
+  if (keepWorld) {
+    wpos = transform_.position();
+    wrot = transform_.rotation();
+    wscale = transform_.lossyScale();
+  }
 
   // A cloned tree's record follows its root moving, not another member.
   if (tree_ && Engine::RecordOf(tree_).root != this) engine_.NoteTreeChanged(*this);
