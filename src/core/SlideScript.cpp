@@ -25,9 +25,9 @@ constexpr const char* kActiveMark = " Active";
     const size_t n = group->childCount();
     if (n == 0) continue;
     // Every row stays hidden until the rider meets the activator, which
-    // remembers the row to reveal in its name.
+    // remembers the row to reveal in its name (one digit: rows 0 to 2).
     for (size_t i = 0; i + 1 < n; ++i) group->child(i)->SetActive(false);
-    group->child(n - 1)->SetName(std::to_string(row));
+    group->child(n - 1)->SetName(std::string(1, static_cast<char>('0' + row)));
   }
 }
 
