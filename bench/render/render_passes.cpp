@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     glUniform1i(glGetUniformLocation(textured, "uTex"), 0);
     glBindTexture(GL_TEXTURE_2D, game);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.PresentTo(w, h);
     return true;
   };
   if (!fill(full, w, h) || !fill(half, std::max(1, w / 2), std::max(1, h / 2))) {

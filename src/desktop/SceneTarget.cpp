@@ -9,12 +9,14 @@ namespace {
 // The two triangles of the rectangle over the whole window (a rasteriser's
 // fast path takes a rectangle as such; one large triangle it does not), the
 // texture's [0,1] square mapped onto the window's.
-const char* kPresentVs = R"(out vec2 vUv;
+const char* kPresentVs = R"(uniform float uFlipped;
+out vec2 vUv;
 void main() {
   const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
                                   vec2(-1.0, 1.0), vec2(1.0, -1.0), vec2(1.0, 1.0));
   vec2 p = corners[gl_VertexID];
   vUv = p * 0.5 + 0.5;
+  if (uFlipped > 0.5) vUv.y = 1.0 - vUv.y;
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
@@ -55,6 +57,13 @@ bool SceneTarget::Init() {
     return false;
   }
   texLoc_ = glGetUniformLocation(program_, "uScene");
+  flippedLoc_ = glGetUniformLocation(program_, "uFlipped");
+  // The window's rows are kept top first, so the rasteriser sees a view
+  // drawn into it upside down against one drawn into a texture: where the
+  // driver can (OpenGL 4.5 or ARB_clip_control), the target is drawn the
+  // same way round as the window, so that every edge and every rounding of
+  // the 3D view falls as it did when it was drawn into the window itself.
+  flipped_ = !gl::ContextIsEs() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
   glGenVertexArrays(1, &vao_);  // core profiles draw nothing without one bound
   glGenFramebuffers(1, &fbo_);
   glGenTextures(1, &color_);
@@ -96,11 +105,16 @@ bool SceneTarget::Bind(int width, int height) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
   }
-  if (!ok_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return ok_;
+  if (!ok_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  if (flipped_) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  return true;
 }
 
 void SceneTarget::PresentTo(int windowWidth, int windowHeight) {
+  if (flipped_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, windowWidth, windowHeight);
   glDisable(GL_DEPTH_TEST);
@@ -108,6 +122,7 @@ void SceneTarget::PresentTo(int windowWidth, int windowHeight) {
   glDisable(GL_CULL_FACE);
   glUseProgram(program_);
   glUniform1i(texLoc_, 0);
+  glUniform1f(flippedLoc_, flipped_ ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_);
   // Texel for texel the nearest texel is the texel itself, exactly: linear

@@ -27,12 +27,14 @@ class SceneTarget {
   SceneTarget(const SceneTarget&) = delete;
   SceneTarget& operator=(const SceneTarget&) = delete;
 
-  // Binds the target at width x height for drawing. Made or resized as
+  // Binds the target at width x height for drawing (rows top first where
+  // the driver can, as the window's: see flipped_). Made or resized as
   // needed, and cleared then (colour to opaque black, depth to far), so
   // that no pixel ever shows memory of another size or of nothing. False,
   // with the window's framebuffer bound again, when the driver cannot make one.
   bool Bind(int width, int height);
-  // Puts what was drawn into the window's framebuffer (bound on return) of
+  // Puts what was drawn into the window's framebuffer (bound on return, and
+  // drawn the usual way round again) of
   // the given size: a copy when it is the target's size, else a stretch.
   void PresentTo(int windowWidth, int windowHeight);
   GLuint framebuffer() const { return fbo_; }
@@ -45,7 +47,8 @@ class SceneTarget {
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
   GLuint program_ = 0, vao_ = 0;
   GLuint nearest_ = 0, linear_ = 0;  // samplers: the copy and the stretch
-  GLint texLoc_ = -1;
+  GLint texLoc_ = -1, flippedLoc_ = -1;
+  bool flipped_ = false;  // drawn with its rows top first, as the window's
   int width_ = 0, height_ = 0;
   bool ok_ = true;
 };
