@@ -173,7 +173,7 @@ void DesktopWindow::Render(Engine& engine) {
       target_->PresentTo(w, h);
       if (timeParts) {
         glFinish();
-        times.stretchMs = ms(presentStart);
+        times.presentMs = ms(presentStart);
       }
     } else {
       if (!targetFailed_)
