@@ -33,8 +33,6 @@ bool DesktopApp::Open(const AppOptions& options, int* exitCode, std::string* mes
   const bool follow = followDisplay_.value_or(options.mode == RunMode::Windowed);
   window_.FollowDisplay(follow);
   if (!window_.Open(options, exitCode, message)) return false;
-  std::string why;
-  if (!gamepads_.Start(window_.offscreen(), &why)) Diagnostic("gamepads are not available: " + why);
 
   SessionBackends backends;
   backends.capture = &window_.capture();
@@ -117,6 +115,9 @@ bool DesktopApp::Frame() {
     drawnOne_ = true;
     std::string why;
     if (!window_.FinishStartUp(&why)) throw std::runtime_error(why);
+    // SDL's controller start-up reads its whole mapping table (about 2 ms);
+    // the pads already plugged in arrive as "added" events all the same.
+    if (!gamepads_.Start(window_.offscreen(), &why)) Diagnostic("gamepads are not available: " + why);
     // Painting the icon (a first launch has none kept) would hold the first
     // picture back too; an offscreen window shows no icon.
     if (!window_.offscreen()) window_.SetIcon(engine.assets().Sprite("app_icon"));

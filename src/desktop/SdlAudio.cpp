@@ -23,29 +23,35 @@ constexpr int kChannels = 32;
 SdlAudio::~SdlAudio() {
   StopPreparing();
   if (!open_) return;
-  Mix_HaltChannel(-1);
-  for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-  Mix_CloseAudio();
+  mix_->HaltChannel(-1);
+  for (auto& [name, c] : chunks_) mix_->FreeChunk(c);
+  mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudio::Open() {
+  std::string why;
+  mix_ = mixer::Load(&why);
+  if (!mix_) {
+    Diagnostic("no audio (" + why + "); the game plays on silently");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Diagnostic(std::string("no audio (") + SDL_GetError() + "); the game plays on silently");
     return false;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    Diagnostic(std::string("no audio device (") + Mix_GetError() + "); the game plays on silently");
+  if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    Diagnostic(std::string("no audio device (") + SDL_GetError() + "); the game plays on silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   int freq = 0, ch = 0;
   Uint16 fmt = 0;
-  Mix_QuerySpec(&freq, &fmt, &ch);
+  mix_->QuerySpec(&freq, &fmt, &ch);
   rate_ = freq;
   format_ = fmt;
   channels_ = ch;
-  Mix_AllocateChannels(kChannels);
+  mix_->AllocateChannels(kChannels);
   channelOwner_.assign(kChannels, nullptr);
   sourcePaused_.assign(kChannels, false);
   channelVolume_.assign(kChannels, 1.0f);
@@ -169,7 +175,7 @@ Mix_Chunk* SdlAudio::MakeChunk(const std::string& clip, const std::vector<float>
   cvt.len = static_cast<int>(bytes);
   if (cvt.needed) SDL_ConvertAudio(&cvt);
   buf.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(buf.data(), static_cast<Uint32>(buf.size()));
+  Mix_Chunk* chunk = mix_->QuickLoadRaw(buf.data(), static_cast<Uint32>(buf.size()));
   buffers_.push_back(std::move(buf));
   chunks_[clip] = chunk;
   return chunk;
@@ -178,25 +184,25 @@ Mix_Chunk* SdlAudio::MakeChunk(const std::string& clip, const std::vector<float>
 void SdlAudio::Start(AudioSource& source, Mix_Chunk* chunk, bool pausedBySource) {
   const int c = ChannelFor(source);
   if (c < 0) return;
-  Mix_HaltChannel(c);
+  mix_->HaltChannel(c);
   SetChannelVolume(c, source.volume, source.group);
-  Mix_PlayChannel(c, chunk, source.loop ? -1 : 0);
+  mix_->PlayChannelTimed(c, chunk, source.loop ? -1 : 0, -1);
   sourcePaused_[c] = pausedBySource;
-  if (paused_ || pausedBySource) Mix_Pause(c);
+  if (paused_ || pausedBySource) mix_->Pause(c);
 }
 
 void SdlAudio::SetChannelVolume(int channel, float volume, AudioGroup group) {
   const auto c = static_cast<size_t>(channel);
   channelVolume_[c] = volume;
   channelGroup_[c] = group;
-  Mix_Volume(channel, Volume(volume * groupVolumes_[static_cast<size_t>(group)]));
+  mix_->Volume(channel, Volume(volume * groupVolumes_[static_cast<size_t>(group)]));
 }
 
 void SdlAudio::SetGroupVolume(AudioGroup group, float volume) {
   groupVolumes_[static_cast<size_t>(group)] = volume;
   if (!open_) return;
   for (size_t c = 0; c < channelGroup_.size(); ++c)
-    if (channelGroup_[c] == group) Mix_Volume(static_cast<int>(c), Volume(channelVolume_[c] * volume));
+    if (channelGroup_[c] == group) mix_->Volume(static_cast<int>(c), Volume(channelVolume_[c] * volume));
 }
 
 int SdlAudio::Volume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
@@ -205,7 +211,7 @@ int SdlAudio::ChannelFor(AudioSource& source) {
   if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) return it->second;
   // A channel of its own: one no other source holds and that is not playing.
   for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c) {
-    if (!channelOwner_[c] && !Mix_Playing(c)) {
+    if (!channelOwner_[c] && !mix_->Playing(c)) {
       channelOwner_[c] = &source;
       sourceChannels_[&source] = c;
       return c;
@@ -213,7 +219,7 @@ int SdlAudio::ChannelFor(AudioSource& source) {
   }
   // All taken: grow the mixer's channels.
   const int c = static_cast<int>(channelOwner_.size());
-  Mix_AllocateChannels(c * 2);
+  mix_->AllocateChannels(c * 2);
   channelOwner_.resize(static_cast<size_t>(c) * 2, nullptr);
   sourcePaused_.resize(channelOwner_.size(), false);
   channelVolume_.resize(channelOwner_.size(), 1.0f);
@@ -248,18 +254,18 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
       break;
     }
     case SoundOp::Stop:
-      if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) Mix_HaltChannel(it->second);
+      if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) mix_->HaltChannel(it->second);
       break;
     case SoundOp::Pause:
       if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) {
-        Mix_Pause(it->second);
+        mix_->Pause(it->second);
         sourcePaused_[it->second] = true;
       }
       break;
     case SoundOp::UnPause:
       if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) {
         sourcePaused_[it->second] = false;
-        if (!paused_) Mix_Resume(it->second);
+        if (!paused_) mix_->Resume(it->second);
       }
       break;
     case SoundOp::SetVolume:
@@ -271,9 +277,9 @@ void SdlAudio::OnSourceOp(AudioSource& source, SoundOp op, const std::string& cl
       if (!chunk || paused_) return;  // the global pause holds one-shots too
       // Any channel that nobody holds and that is free.
       for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c) {
-        if (channelOwner_[c] || Mix_Playing(c)) continue;
+        if (channelOwner_[c] || mix_->Playing(c)) continue;
         SetChannelVolume(c, source.volume, source.group);
-        Mix_PlayChannel(c, chunk, 0);
+        mix_->PlayChannelTimed(c, chunk, 0, -1);
         break;
       }
       break;
@@ -285,7 +291,7 @@ void SdlAudio::OnSourceDestroyed(AudioSource& source) {
   waiting_.erase(&source);
   auto it = sourceChannels_.find(&source);
   if (it == sourceChannels_.end()) return;
-  if (open_) Mix_HaltChannel(it->second);
+  if (open_) mix_->HaltChannel(it->second);
   channelOwner_[it->second] = nullptr;
   sourcePaused_[it->second] = false;
   sourceChannels_.erase(it);
@@ -295,12 +301,12 @@ void SdlAudio::SetGlobalPause(bool paused) {
   paused_ = paused;
   if (!open_) return;
   if (paused) {
-    Mix_Pause(-1);
+    mix_->Pause(-1);
     return;
   }
   // Sources that were paused on their own stay paused.
   for (int c = 0; c < static_cast<int>(channelOwner_.size()); ++c)
-    if (!sourcePaused_[c]) Mix_Resume(c);
+    if (!sourcePaused_[c]) mix_->Resume(c);
 }
 
 }  // namespace flume

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/MixerLibrary.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
 
@@ -87,6 +88,7 @@ class SdlAudio : public AudioBackend {
   };
   std::map<AudioSource*, Waiting> waiting_;
 
+  const mixer::Functions* mix_ = nullptr;  // set by Open
   bool open_ = false;
   bool paused_ = false;
   int rate_ = 44100;

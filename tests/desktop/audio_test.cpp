@@ -171,10 +171,10 @@ TEST(SdlAudio, GroupVolumesReachTheirOwnSources) {
     s.group = AudioGroup::Music;
     s.Play();
     // A sound already playing follows a change at once: its channel's volume.
-    const int before = Mix_Volume(0, -1);  // the first source's channel
+    const int before = mixer::Load(nullptr)->Volume(0, -1);  // the first source's channel
     Audio::SetGroupVolume(AudioGroup::Music, 0.5f);
     EXPECT_EQ(before, static_cast<int>(0.8f * MIX_MAX_VOLUME + 0.5f));
-    EXPECT_EQ(Mix_Volume(0, -1), static_cast<int>(0.4f * MIX_MAX_VOLUME + 0.5f));
+    EXPECT_EQ(mixer::Load(nullptr)->Volume(0, -1), static_cast<int>(0.4f * MIX_MAX_VOLUME + 0.5f));
   });
   EXPECT_GT(Peak(bytes), 1000);
   fs::remove_all(dir);
