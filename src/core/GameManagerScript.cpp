@@ -86,7 +86,10 @@ Sequence GameManagerScript::StartGame(float delay) {
 
 void GameManagerScript::ChangeCamera() { Objects::SendMessage(character.get(), messages::kChangeCamera); }
 
-int32_t GameManagerScript::GetRandomNumber() {
+// Laying a patch (GetRandomNumber, SpawnSlide) runs a few times a minute:
+// marked cold, it is compiled for size and kept apart from the every-frame
+// code, so the frame that lays one fetches fewer lines of code from memory.
+[[gnu::cold]] int32_t GameManagerScript::GetRandomNumber() {
   int32_t index;
   do {
     // 0 two times in ten, else 1, 2 or 3 alike.
@@ -95,7 +98,7 @@ int32_t GameManagerScript::GetRandomNumber() {
   return index;
 }
 
-GameObject* GameManagerScript::SpawnSlide() {
+[[gnu::cold]] GameObject* GameManagerScript::SpawnSlide() {
   const int32_t index = GetRandomNumber();
   if (static_cast<size_t>(index) >= slidePatches.size() || !currentSlidePatch || !slide) {
     Diagnostic("SpawnSlide: the slide, its newest patch or patch template " + std::to_string(index) +
@@ -111,7 +114,8 @@ GameObject* GameManagerScript::SpawnSlide() {
 
   GameObject* patch = Objects::Instantiate(slidePatches[static_cast<size_t>(index)], Vec3(0), QuatIdentity());
   if (!patch) return nullptr;
-  patch->SetParent(&slide->gameObject(), true);
+  // Its local placement is set below in full: nothing of the world one to keep.
+  patch->SetParent(&slide->gameObject(), false);
   Transform& t = patch->transform();
   t.SetLocalPosition(position);
   // Every patch takes the rotation of the newest one, so none accumulates.

@@ -8,14 +8,17 @@ namespace {
 constexpr const char* kActiveMark = " Active";
 }  // namespace
 
-void SlideScript::Start() {
+// The start-up of a patch runs once per patch: its functions are marked cold
+// (compiled for size, kept apart from the every-frame code), so the frame that
+// lays a patch fetches fewer lines of code from memory.
+[[gnu::cold]] void SlideScript::Start() {
   // Power-ups look at the lane marks the hurdles leave, so the order matters.
   ShowCoins();
   ShowHurdles();
   ShowPowerups();
 }
 
-void SlideScript::ShowCoins() {
+[[gnu::cold]] void SlideScript::ShowCoins() {
   if (!coins) return;
   for (GameObject* group : coins->gameObject().children()) {
     const int row = Random::Range(0, 3);
@@ -28,7 +31,7 @@ void SlideScript::ShowCoins() {
   }
 }
 
-int SlideScript::GetHurdleIndex() {
+[[gnu::cold]] int SlideScript::GetHurdleIndex() {
   int lane;
   do {
     if (lowIntensityHurdles) {
@@ -41,7 +44,7 @@ int SlideScript::GetHurdleIndex() {
   return lane;
 }
 
-void SlideScript::ShowHurdles() {
+[[gnu::cold]] void SlideScript::ShowHurdles() {
   if (!hurdles) return;
   for (GameObject* slot : hurdles->gameObject().children()) {
     const int passes = Time::timeSinceLevelLoad() > kDenseAfterSeconds ? 2 : 1;
@@ -62,7 +65,7 @@ void SlideScript::ShowHurdles() {
   }
 }
 
-void SlideScript::ShowPowerups() {
+[[gnu::cold]] void SlideScript::ShowPowerups() {
   if (!hurdles) return;
   GameObject& holder = hurdles->gameObject();
   for (size_t k = 0; k < holder.childCount(); ++k) {

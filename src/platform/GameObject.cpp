@@ -236,7 +236,10 @@ void GameObject::RefreshActive(bool parentActive) {
   copies.resize(first);
 }
 
-void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
+// Marked cold: objects change parent rarely (a patch laid, a power-up put in
+// its lane), and compact code apart from the every-frame code costs those
+// frames fewer lines fetched from memory.
+[[gnu::cold]] void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
   if (Dying()) {  // a destroy callback cannot save an object of the tree going
     Diagnostic("\"" + name_ + "\" is being destroyed; it stays where it is");
@@ -244,9 +247,15 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   }
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
-  const Vec3 wpos = transform_.position();
-  const Quat wrot = transform_.rotation();
-  const Vec3 wscale = transform_.lossyScale();
+  // The world placement to keep, read before the move (nothing when the
+  // caller sets the local values itself).
+  Vec3 wpos{0}, wscale{1};
+  Quat wrot{1, 0, 0, 0};
+  if (keepWorld) {
+    wpos = transform_.position();
+    wrot = transform_.rotation();
+    wscale = transform_.lossyScale();
+  }
 
   // A cloned tree's record follows its root moving, not another member.
   if (tree_ && Engine::RecordOf(tree_).root != this) engine_.NoteTreeChanged(*this);
