@@ -1,10 +1,14 @@
 // What one full-window pass costs on this machine's renderer, by the work its
 // pixels do: the 3D pass's fragment stages (with and without a texture, the
 // texture sampled in other ways), a pixel hidden behind a nearer one, and the
-// stretch of a half-size view to the window. Each frame clears colour and
+// ways of putting the 3D view into the window. Each frame clears colour and
 // depth and draws one variant; the variants take turns frame by frame, so a
 // change of the machine's load shifts them all alike. Prints each one's
 // median drawing time (up to glFinish) and that time less the clear's.
+//
+// The 3D pass's variants draw into a framebuffer with colour and depth of
+// the window's size (the 3D view's own target); the ways of putting a view
+// into the window (which has no depth buffer) draw into the window.
 //
 //   build/release/render_passes [--width W] [--height H] [--frames N]
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/render_passes
@@ -19,6 +23,7 @@
 #include "BenchWindow.h"
 #include "desktop/BenchReport.h"
 #include "desktop/GlUtil.h"
+#include "desktop/SceneTarget.h"
 
 using namespace flume;
 
@@ -59,13 +64,6 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(vTint.rgb, vec3(0.8, 0.9, 1.0), vFog), vTint.a); }
 )";
 
-// As desktop/SceneStretch.cpp: the texture's square over the whole window.
-const char* kStretchFs = R"(in vec2 vUv;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv * 0.5); }
-)";
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 GLuint Texture(int width, int height, bool mipmaps, GLenum minFilter, GLenum magFilter) {
@@ -91,8 +89,7 @@ int main(int argc, char** argv) {
   std::string error;
   const GLuint textured = gl::BuildProgram(kQuadVs, kTexturedFs, &error);
   const GLuint plain = textured ? gl::BuildProgram(kQuadVs, kPlainFs, &error) : 0;
-  const GLuint stretch = plain ? gl::BuildProgram(kQuadVs, kStretchFs, &error) : 0;
-  if (!stretch) {
+  if (!plain) {
     std::fprintf(stderr, "render_passes: %s\n", error.c_str());
     return 1;
   }
@@ -113,21 +110,51 @@ int main(int argc, char** argv) {
   const GLuint noMips = Texture(128, 128, false, GL_LINEAR, GL_LINEAR);
   const GLuint nearest = Texture(128, 128, true, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST);
   const GLuint small = Texture(32, 32, true, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
-  // A view of half the window's size, to stretch.
-  const GLuint half = Texture(std::max(1, w / 2), std::max(1, h / 2), false, GL_LINEAR, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The 3D view's own targets at the window's size and at half of it
+  // (desktop/SceneTarget.h), each filled once with a textured pass, to put
+  // into the window.
+  SceneTarget full, half;
+  auto fill = [&](SceneTarget& t, int tw, int th) {
+    if (!t.Bind(tw, th)) return false;
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(textured);
+    glUniform1f(glGetUniformLocation(textured, "uDepth"), 0);
+    glUniform1i(glGetUniformLocation(textured, "uTex"), 0);
+    glBindTexture(GL_TEXTURE_2D, game);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    t.PresentTo(w, h);
+    return true;
+  };
+  if (!fill(full, w, h) || !fill(half, std::max(1, w / 2), std::max(1, h / 2))) {
+    std::fprintf(stderr, "render_passes: the driver cannot make the 3D view's target\n");
+    return 1;
+  }
+  // The 3D view's target.
+  GLuint target = 0, colour = 0, depth = 0;
+  glGenFramebuffers(1, &target);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   auto quad = [&](GLuint program, GLuint tex, float depth) {
     glUseProgram(program);
     glUniform1f(glGetUniformLocation(program, "uDepth"), depth);
     glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(vao);  // putting a view into the window binds its own
     glDrawArrays(GL_TRIANGLES, 0, 6);
   };
   struct Pass {
     const char* name;
     std::function<void()> draw;
+    bool intoWindow = false;
   };
   const std::vector<Pass> passes = {
       {"clear alone", [] {}},
@@ -141,29 +168,42 @@ int main(int argc, char** argv) {
          quad(plain, 0, 0);
          quad(textured, game, 0.5f);
        }},
-      {"a half-size view stretched (no depth test)",
+      {"the window's clear alone", [] {}, true},
+      {"a full-size view copied (the nearest texel)", [&] { full.PresentTo(w, h); }, true},
+      {"a full-size view copied by glBlitFramebuffer",
        [&] {
-         glDisable(GL_DEPTH_TEST);
-         quad(stretch, half, 0);
-       }},
+         glBindFramebuffer(GL_READ_FRAMEBUFFER, full.framebuffer());
+         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+       },
+       true},
+      {"a half-size view stretched", [&] { half.PresentTo(w, h); }, true},
   };
   std::vector<std::vector<double>> times(passes.size());
   for (int f = 0; f < frames; ++f)
     for (size_t i = 0; i < passes.size(); ++i) {
       const auto t0 = Clock::now();
+      glBindFramebuffer(GL_FRAMEBUFFER, passes[i].intoWindow ? 0 : target);
       glViewport(0, 0, w, h);
       glClearColor(0.5f, 0.6f, 0.7f, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
+      if (passes[i].intoWindow) {
+        glDisable(GL_DEPTH_TEST);
+      } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+      }
       passes[i].draw();
       glFinish();
       times[i].push_back(Ms(Clock::now() - t0));
       window.Swap();
     }
   std::printf("render passes: %dx%d, %d frames each, %s\n", w, h, frames, window.rendererName().c_str());
-  const double clear = Percentile(times[0], 50);
+  size_t windowClear = 0;
+  while (!passes[windowClear].intoWindow) ++windowClear;
   for (size_t i = 0; i < passes.size(); ++i) {
+    // Each against the clear of its own framebuffer.
+    const double clear = Percentile(times[passes[i].intoWindow ? windowClear : 0], 50);
     const double median = Percentile(times[i], 50);
     std::printf("%-46s median %.2f ms, less the clear %.2f ms\n", passes[i].name, median, median - clear);
   }

@@ -86,10 +86,7 @@ Sequence GameManagerScript::StartGame(float delay) {
 
 void GameManagerScript::ChangeCamera() { Objects::SendMessage(character.get(), messages::kChangeCamera); }
 
-// Laying a patch (GetRandomNumber, SpawnSlide) runs a few times a minute:
-// marked cold, it is compiled for size and kept apart from the every-frame
-// code, so the frame that lays one fetches fewer lines of code from memory.
-[[gnu::cold]] int32_t GameManagerScript::GetRandomNumber() {
+int32_t GameManagerScript::GetRandomNumber() {
   int32_t index;
   do {
     // 0 two times in ten, else 1, 2 or 3 alike.
@@ -98,7 +95,7 @@ void GameManagerScript::ChangeCamera() { Objects::SendMessage(character.get(), m
   return index;
 }
 
-[[gnu::cold]] GameObject* GameManagerScript::SpawnSlide() {
+GameObject* GameManagerScript::SpawnSlide() {
   const int32_t index = GetRandomNumber();
   if (static_cast<size_t>(index) >= slidePatches.size() || !currentSlidePatch || !slide) {
     Diagnostic("SpawnSlide: the slide, its newest patch or patch template " + std::to_string(index) +

@@ -8,30 +8,27 @@ namespace {
 constexpr const char* kActiveMark = " Active";
 }  // namespace
 
-// The start-up of a patch runs once per patch: its functions are marked cold
-// (compiled for size, kept apart from the every-frame code), so the frame that
-// lays a patch fetches fewer lines of code from memory.
-[[gnu::cold]] void SlideScript::Start() {
+void SlideScript::Start() {
   // Power-ups look at the lane marks the hurdles leave, so the order matters.
   ShowCoins();
   ShowHurdles();
   ShowPowerups();
 }
 
-[[gnu::cold]] void SlideScript::ShowCoins() {
+void SlideScript::ShowCoins() {
   if (!coins) return;
   for (GameObject* group : coins->gameObject().children()) {
     const int row = Random::Range(0, 3);
     const size_t n = group->childCount();
     if (n == 0) continue;
     // Every row stays hidden until the rider meets the activator, which
-    // remembers the row to reveal in its name.
+    // remembers the row to reveal in its name (one digit: rows 0 to 2).
     for (size_t i = 0; i + 1 < n; ++i) group->child(i)->SetActive(false);
-    group->child(n - 1)->SetName(std::to_string(row));
+    group->child(n - 1)->SetName(std::string(1, static_cast<char>('0' + row)));
   }
 }
 
-[[gnu::cold]] int SlideScript::GetHurdleIndex() {
+int SlideScript::GetHurdleIndex() {
   int lane;
   do {
     if (lowIntensityHurdles) {
@@ -44,7 +41,7 @@ constexpr const char* kActiveMark = " Active";
   return lane;
 }
 
-[[gnu::cold]] void SlideScript::ShowHurdles() {
+void SlideScript::ShowHurdles() {
   if (!hurdles) return;
   for (GameObject* slot : hurdles->gameObject().children()) {
     const int passes = Time::timeSinceLevelLoad() > kDenseAfterSeconds ? 2 : 1;
@@ -65,7 +62,7 @@ constexpr const char* kActiveMark = " Active";
   }
 }
 
-[[gnu::cold]] void SlideScript::ShowPowerups() {
+void SlideScript::ShowPowerups() {
   if (!hurdles) return;
   GameObject& holder = hurdles->gameObject();
   for (size_t k = 0; k < holder.childCount(); ++k) {

@@ -47,7 +47,7 @@ DesktopWindow::~DesktopWindow() {
   // The renderers free GL objects: the context must still be current.
   ui_.reset();
   scene_.reset();
-  stretch_.reset();
+  target_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -92,7 +92,11 @@ bool DesktopWindow::Open(const AppOptions& options, int* exitCode, std::string* 
   // An opaque back buffer: a browser would otherwise blend the canvas with the page.
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // No depth buffer: the 3D view has a target of its own with one
+  // (SceneTarget.h), and a software rasteriser draws the passes into a
+  // colour-only window through a much cheaper path.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -154,36 +158,34 @@ void DesktopWindow::Render(Engine& engine) {
   const bool timeParts = measured && scaler_.timePartsNext();
   RenderScaleController::FrameTimes times;
   drawnScale_ = scaler_.scale();
-  if (drawnScale_ < 1 && w > 0 && h > 0) {
-    const int sw = std::max(1, static_cast<int>(std::lround(w * drawnScale_)));
-    const int sh = std::max(1, static_cast<int>(std::lround(h * drawnScale_)));
-    if (!stretch_) stretch_ = std::make_unique<SceneStretch>();
-    if (stretch_->Bind(sw, sh)) {
+  if (list.hasCamera && w > 0 && h > 0) {
+    const int sw = drawnScale_ < 1 ? std::max(1, static_cast<int>(std::lround(w * drawnScale_))) : w;
+    const int sh = drawnScale_ < 1 ? std::max(1, static_cast<int>(std::lround(h * drawnScale_))) : h;
+    if (!target_) target_ = std::make_unique<SceneTarget>();
+    if (!targetFailed_ && target_->Bind(sw, sh)) {
       const auto sceneStart = Clock::now();
       scene_->Render(list, engine.assets(), sw, sh, sceneStats_);
       if (timeParts) {
         glFinish();
         times.sceneMs = ms(sceneStart);
       }
-      const auto stretchStart = Clock::now();
-      stretch_->DrawToWindow(w, h);
+      const auto presentStart = Clock::now();
+      target_->PresentTo(w, h);
       if (timeParts) {
         glFinish();
-        times.stretchMs = ms(stretchStart);
+        times.presentMs = ms(presentStart);
       }
     } else {
-      Diagnostic("the driver cannot draw the 3D view at a lower resolution; drawing it at full scale");
+      if (!targetFailed_)
+        Diagnostic("the driver cannot make the 3D view's target; drawing it into the window, without a depth test");
+      targetFailed_ = true;
       scaler_ = RenderScaleController(1.0);
       drawnScale_ = 1;
       scene_->Render(list, engine.assets(), w, h, sceneStats_);
     }
   } else {
-    const auto sceneStart = Clock::now();
+    // A menu's sky colour alone: straight into the window.
     scene_->Render(list, engine.assets(), w, h, sceneStats_);
-    if (timeParts) {
-      glFinish();
-      times.sceneMs = ms(sceneStart);
-    }
   }
   ui_->Render(list, engine.assets(), w, h, uiStats_);
   if (measured && scaler_.adaptive()) {

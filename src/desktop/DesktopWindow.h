@@ -15,7 +15,7 @@
 #include "desktop/GlUtil.h"
 #include "desktop/RenderScale.h"
 #include "desktop/SceneRenderer.h"
-#include "desktop/SceneStretch.h"
+#include "desktop/SceneTarget.h"
 #include "desktop/UiRenderer.h"
 #include "platform/Engine.h"
 
@@ -51,9 +51,9 @@ class DesktopWindow {
   bool offscreen() const { return offscreen_; }
   void DrawableSize(int* w, int* h) const;
   void WindowSize(int* w, int* h) const;
-  // Renders the engine's scene (at the render scale) and UI (at full size)
-  // into the back buffer and writes the
-  // captures asked for in this frame.
+  // Renders the engine's scene into its own target (at the render scale),
+  // puts that into the back buffer, draws the UI over it at full size, and
+  // writes the captures asked for in this frame.
   void Render(Engine& engine);
   void Swap();
   void ToggleFullscreen();
@@ -92,8 +92,10 @@ class DesktopWindow {
   RenderScaleController scaler_;
   double drawnScale_ = 1;
   bool settingsApplied_ = false;
-  // The smaller target the 3D pass draws into below full scale, made when first needed.
-  std::unique_ptr<SceneStretch> stretch_;
+  // The target the 3D view is drawn into at every scale (the window has no
+  // depth buffer), made when first needed.
+  std::unique_ptr<SceneTarget> target_;
+  bool targetFailed_ = false;
   std::unique_ptr<PngCapture> capture_;
   RenderStats sceneStats_;
   UiStats uiStats_;

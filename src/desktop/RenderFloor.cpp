@@ -35,6 +35,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 const char* FloorName(FloorKind kind) { return kind == FloorKind::Clear ? "clear" : "quad"; }
 
 RenderFloor::~RenderFloor() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colour_) glDeleteRenderbuffers(1, &colour_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
   if (tex_) glDeleteTextures(1, &tex_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -69,6 +72,23 @@ bool RenderFloor::Init() {
 }
 
 void RenderFloor::Draw(FloorKind kind, int width, int height) {
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  }
   glViewport(0, 0, width, height);
   glClearColor(0.8f, 0.92f, 1.0f, 1);
   glClearDepthf(1.0f);
@@ -87,6 +107,7 @@ void RenderFloor::Draw(FloorKind kind, int width, int height) {
     glDisable(GL_DEPTH_TEST);
   }
   glFinish();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 std::vector<FloorFrame> RenderFloor::Measure(FloorKind kind, int width, int height, int frames,

@@ -61,6 +61,10 @@ double RenderScaleController::StretchMs() const {
   return stretchPerLoad_.empty() ? 0 : Median(stretchPerLoad_) * Load();
 }
 
+double RenderScaleController::CopyMs() const {
+  return copyPerLoad_.empty() ? 0 : Median(copyPerLoad_) * Load();
+}
+
 double RenderScaleController::MostPixelMs() const {
   // At full scale that is the 3D view's time, below it its time over the
   // scale's share of the pixels.
@@ -70,16 +74,17 @@ double RenderScaleController::MostPixelMs() const {
 }
 
 double RenderScaleController::FittedPixelMs() const {
-  // Each measured scale's frames, less the stretch where there is one,
-  // against its share of the pixels: the slope is the pixels' part of a
-  // full-scale frame. The frames of a whole stay are seconds of the ride,
-  // so what is on screen weighs on them less than on any few frames.
+  // Each measured scale's frames, less the stretch or the copy, against its
+  // share of the pixels: the slope is the pixels' part of a full-scale
+  // frame. The frames of a whole stay are seconds of the ride, so what is
+  // on screen weighs on them less than on any few frames.
   const double stretch = stretchPerLoad_.empty() ? 0 : Median(stretchPerLoad_);
+  const double copy = copyPerLoad_.empty() ? 0 : Median(copyPerLoad_);
   double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (size_t k = 0; k < kLevels; ++k) {
     if (perLoad_[k] < 0) continue;
     const double x = ScaleOf(k) * ScaleOf(k);
-    const double y = perLoad_[k] - (k > 0 ? stretch : 0);
+    const double y = perLoad_[k] - (k > 0 ? stretch : copy);
     n += 1;
     sx += x;
     sy += y;
@@ -99,8 +104,7 @@ double RenderScaleController::PixelMs() const {
 
 double RenderScaleController::Predicted(size_t level, double ms, double pixelMs) const {
   const double s = ScaleOf(level);
-  const double there = ms + pixelMs * (s * s - scale_ * scale_) +
-                       StretchMs() * ((level > 0 ? 1 : 0) - (level_ > 0 ? 1 : 0));
+  const double there = ms + pixelMs * (s * s - scale_ * scale_) + PresentMs(level) - PresentMs(level_);
   return std::max(there, 0.0);
 }
 
@@ -108,7 +112,7 @@ bool RenderScaleController::CanPay(size_t level, double ms) const {
   if (level == 0) return true;
   const double pixels = PixelMs();
   const double s = ScaleOf(level);
-  return pixels * (1 - s * s) - StretchMs() > kKeepGain * Predicted(0, ms, pixels);
+  return pixels * (1 - s * s) - (StretchMs() - CopyMs()) > kKeepGain * Predicted(0, ms, pixels);
 }
 
 size_t RenderScaleController::StepDown(double now, double high) const {
@@ -173,12 +177,16 @@ void RenderScaleController::AddFrame(const FrameTimes& frame) {
     if (k != level_ && perLoad_[k] >= 0 && ++perLoadAge_[k] > std::max(forget_[k], kForget)) perLoad_[k] = -1;
   if (level_ == 0 && !stretchPerLoad_.empty() && ++stretchAge_ > kForget) stretchPerLoad_.clear();
   if (frame.sceneMs >= 0) {
-    const double stretch = level_ > 0 ? std::max(0.0, frame.stretchMs) : 0;
+    // The rest is the UI alone at every scale: the copy at full scale is
+    // no more part of it than the stretch is below.
+    const double present = std::max(0.0, frame.presentMs);
     Keep(scenes_, frame.sceneMs, kSceneSamples);
-    Keep(rests_, std::max(0.0, frame.drawMs - frame.sceneMs - stretch), kRestSamples);
-    if (frame.stretchMs >= 0 && level_ > 0) {
-      Keep(stretchPerLoad_, frame.stretchMs / Load(), kRestSamples);
+    Keep(rests_, std::max(0.0, frame.drawMs - frame.sceneMs - present), kRestSamples);
+    if (frame.presentMs >= 0 && level_ > 0) {
+      Keep(stretchPerLoad_, frame.presentMs / Load(), kRestSamples);
       stretchAge_ = 0;
+    } else if (frame.presentMs >= 0) {
+      Keep(copyPerLoad_, frame.presentMs / Load(), kRestSamples);
     }
   }
   Keep(recent_, frame.drawMs, kWindow);

@@ -12,12 +12,14 @@
 // largest smaller scale that meets it.
 //
 // A smaller view is not always a faster one: the stretch to the window is a
-// full-window pass of its own, and on a software rasteriser it can cost as
-// much as the pixels the first steps down save. So the controller predicts
+// full-window pass of its own (in place of the copy at full scale), and on a
+// software rasteriser it can cost as much as the pixels the first steps
+// down save. So the controller predicts
 // from what it measured in this run: each scale's frames over its whole last
 // stay (seconds, not the frames just before and after a change, which move
 // with what is on screen more than a step does), the stretch timed on its
-// own, and from those how much of a frame follows the pixel count. Before a
+// own (and the full-scale copy), and from those how much of a frame follows
+// the pixel count. Before a
 // second scale has been measured, the 3D view's whole time is taken to
 // follow it: the best case for a step down and the worst for a step up. All
 // of it is kept against the UI's time, a full-window pass whatever the scene
@@ -79,9 +81,11 @@ class RenderScaleController {
 
   // What one frame at scale() took, in milliseconds, each part finished.
   struct FrameTimes {
-    double drawMs = 0;      // the whole frame
-    double sceneMs = -1;    // the 3D view alone; < 0 when not timed
-    double stretchMs = -1;  // its stretch to the window alone; < 0 when not timed or at full scale
+    double drawMs = 0;    // the whole frame
+    double sceneMs = -1;  // the 3D view alone; < 0 when not timed
+    // Putting the view into the window alone: its copy at full scale, its
+    // stretch below; < 0 when not timed.
+    double presentMs = -1;
   };
 
   // fixed in [kMinScale, 1]; 0 for adaptive (starting at full scale).
@@ -113,6 +117,10 @@ class RenderScaleController {
   double Load() const;
   // The stretch's time now (0 while it was never timed).
   double StretchMs() const;
+  // The full-scale copy's time now (0 while it was never timed).
+  double CopyMs() const;
+  // What putting the view into the window costs at `level` now.
+  double PresentMs(size_t level) const { return level > 0 ? StretchMs() : CopyMs(); }
   // The most of a full-scale frame that can follow the pixel count: all of
   // the 3D view's time now.
   double MostPixelMs() const;
@@ -142,6 +150,7 @@ class RenderScaleController {
   std::vector<double> scenes_;     // the 3D view's times at this level, the last few
   std::vector<double> rests_;      // the UI's times (the rest of a frame), the last few
   std::vector<double> stretchPerLoad_;  // the stretch's times against Load() then, the last few
+  std::vector<double> copyPerLoad_;     // the same of the full-scale copy
   // Each scale's median frame over its last stay, against Load(); < 0: not
   // measured. What was measured at other scales than this one is forgotten
   // after a while (see kForget), the stretch's timings with it.

@@ -174,10 +174,8 @@ void Engine::Birth(GameObject* root) {
 // The birth of a clone taken whole and untouched since: the same as Birth's
 // walk, with no look at the components that have no lifecycle work (their
 // hooks are the empty ones), nor at the objects' active flags, which are as
-// consistent as those of the tree it copies. Cold, as TakeSpare: both run only
-// when a patch or a power-up is laid, and compact code kept apart from the
-// every-frame code costs that frame fewer lines fetched from memory.
-[[gnu::cold]] bool Engine::BirthAsCloned(GameObject* root) {
+// consistent as those of the tree it copies.
+bool Engine::BirthAsCloned(GameObject* root) {
   auto it = std::find_if(taken_.begin(), taken_.end(), [&](const TakenClone& c) { return c.root == root; });
   if (it == taken_.end()) return false;
   // Out of the list: a callback below may take another clone.
@@ -365,7 +363,7 @@ bool Engine::GrowSpare(Prototype& p, size_t budget) {
   return true;
 }
 
-[[gnu::cold]] GameObject* Engine::TakeSpare(Prototype& p) {
+GameObject* Engine::TakeSpare(Prototype& p) {
   GrowSpare(p, p.objects.size());
   Spare& s = p.spare;
   GameObject* root = s.made.front();

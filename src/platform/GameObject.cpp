@@ -236,10 +236,7 @@ void GameObject::RefreshActive(bool parentActive) {
   copies.resize(first);
 }
 
-// Marked cold: objects change parent rarely (a patch laid, a power-up put in
-// its lane), and compact code apart from the every-frame code costs those
-// frames fewer lines fetched from memory.
-[[gnu::cold]] void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
+void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (newParent == parent_) return;
   if (Dying()) {  // a destroy callback cannot save an object of the tree going
     Diagnostic("\"" + name_ + "\" is being destroyed; it stays where it is");

@@ -20,12 +20,14 @@ using C = RenderScaleController;
 
 // What a frame costs on a machine, in ms at full scale: the UI, the 3D
 // view's triangles (whatever the scale) and pixels (following the pixel
-// count), and the stretch of a smaller view to the window.
+// count), the stretch of a smaller view to the window and the copy of a
+// full-scale one.
 struct Machine {
-  double ui, vertex, pixel, stretch;
+  double ui, vertex, pixel, stretch, copy = 0;
 
   double Scene(double s) const { return vertex + pixel * s * s; }
-  double Frame(double s) const { return ui + Scene(s) + (s < 1 ? stretch : 0); }
+  double Present(double s) const { return s < 1 ? stretch : copy; }
+  double Frame(double s) const { return ui + Scene(s) + Present(s); }
 };
 
 // One frame at the controller's scale, its parts timed when it asks, all of
@@ -35,7 +37,7 @@ C::FrameTimes Times(const C& c, const Machine& m, double load = 1) {
   C::FrameTimes t{load * m.Frame(s)};
   if (c.timePartsNext()) {
     t.sceneMs = load * m.Scene(s);
-    if (s < 1) t.stretchMs = load * m.stretch;
+    t.presentMs = load * m.Present(s);
   }
   return t;
 }
@@ -69,6 +71,10 @@ constexpr Machine kTwoCoresBefore{1, 2.9, 9.1, 4.2};
 constexpr Machine kManyThreads{1, 11, 1, 3};
 // All cores of this machine: frames far inside the aim.
 constexpr Machine kAllCores{0.4, 2.3, 0.8, 0.9};
+// Two cores with the 3D view in a target of its own at every scale: a
+// cheaper stretch, and a copy at full scale. 9 ms at full scale; 3/4 leaves
+// room (6.5 ms), 7/8 would not (7.9).
+constexpr Machine kTwoCoresPresented{0.6, 1.1, 6.9, 0.9, 0.4};
 // The frame's time follows the pixels and the stretch costs nothing.
 constexpr Machine kPixelBound{0.5, 0.5, 12, 0};
 
@@ -109,6 +115,10 @@ TEST(RenderScale, SettlesOnTheSharpestScaleThatLeavesRoomAndOnlyOnScalesThatPay)
       {"two cores", kTwoCores, 0.5},
       // No scale meets the aim: the fastest.
       {"two cores, a costlier stretch", kTwoCoresBefore, 0.5},
+      // The copy at full scale is part of putting the view into the window,
+      // not of the UI's time (the measure of the machine's load): 1/2 is
+      // tried and measured, then 3/4 is the sharpest scale that leaves room.
+      {"two cores, a cheap stretch and a full-scale copy", kTwoCoresPresented, 0.75},
       // 10 ms at full scale, none long: the sharpest scale predicted to
       // leave room (5/8 at 5.8 ms; 3/4 would be 7.3).
       {"over the aim, nothing long", {0.5, 1, 8.5, 1}, 0.625},
@@ -239,7 +249,7 @@ TEST(RenderScale, AMeasurementABusyMomentGotWrongDoesNotRuleForGood) {
     C::FrameTimes t{kTwoCores.ui + scene + stretch};
     if (c.timePartsNext()) {
       t.sceneMs = scene;
-      if (s < 1) t.stretchMs = stretch;
+      if (s < 1) t.presentMs = stretch;
     }
     c.AddFrame(t);
     scales.push_back(c.scale());
@@ -320,9 +330,11 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
       {"more pixels", {1, 6, 6, 1}, 0.4, 400, 0.08, 3},
       {"two cores", kTwoCores, 0.3, 400, 0.08, 3},
       {"two cores, a costlier stretch", kTwoCoresBefore, 0.3, 400, 0.08, 3},
+      {"two cores, a cheap stretch and a full-scale copy", kTwoCoresPresented, 0.3, 400, 0.08, 3},
       // Noise alone, frame to frame, around the budget: nothing to follow.
       {"noisy frames at the edge", {0.5, 5.5, 6.5, 0.3}, 0, 1, 0.3, 2},
       {"noisy frames, two cores", kTwoCores, 0, 1, 0.3, 2},
+      {"noisy frames, two cores, a full-scale copy", kTwoCoresPresented, 0, 1, 0.3, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -335,11 +347,11 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
       // Each part has noise of its own; the frame is their sum.
       const double s = c.scale();
       const double scene = swing * noise(12.9898) * k.m.Scene(s);
-      const double stretch = s < 1 ? swing * noise(7.3737) * k.m.stretch : 0;
-      C::FrameTimes t{swing * noise(4.1414) * k.m.ui + scene + stretch};
+      const double present = swing * noise(7.3737) * k.m.Present(s);
+      C::FrameTimes t{swing * noise(4.1414) * k.m.ui + scene + present};
       if (c.timePartsNext()) {
         t.sceneMs = scene;
-        if (s < 1) t.stretchMs = stretch;
+        t.presentMs = present;
       }
       c.AddFrame(t);
       scales.push_back(c.scale());
@@ -350,7 +362,7 @@ TEST(RenderScale, FramesThatVaryWithTheSceneDoNotPumpTheScale) {
     // Nor does noise lead it to a scale whose best case (its share of full
     // scale's 3D view, plus the stretch) cannot beat full scale.
     for (double s : {0.875, 0.75, 0.625, 0.5}) {
-      if (k.m.ui + k.m.Scene(1) * s * s + k.m.stretch >= k.m.Frame(1)) {
+      if (k.m.ui + k.m.Scene(1) * s * s + k.m.Present(s) >= k.m.Frame(1)) {
         EXPECT_EQ(std::count(scales.begin(), scales.end(), s), 0) << s;
       }
     }

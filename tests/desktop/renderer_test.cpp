@@ -1,7 +1,7 @@
 // The renderer on small scenes of its own, drawn offscreen in this process:
 // left-handed view, mirrored objects, per-renderer texture offsets, the
 // upload-once mesh cache, textured and untextured draws in one frame, the
-// sky, fog and the UI pass.
+// sky, fog, the 3D view's own target and the UI pass.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "content/GameAssets.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/SceneRenderer.h"
+#include "desktop/SceneTarget.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "scenes/Meshes.h"
@@ -332,6 +333,85 @@ TEST_F(Renderer, FramesTakingTurnsBetweenTargetsKeepNoOldDepth) {
     glDeleteRenderbuffers(1, &t->colour);
     glDeleteRenderbuffers(1, &t->depth);
   }
+}
+
+// The 3D view is drawn into a target of its own and put into the window.
+// At full scale every texel must arrive as it is, in its place: a picture
+// of noise, one texel a pixel, read back from the window.
+TEST_F(Renderer, TheFullScaleViewReachesTheWindowTexelForTexel) {
+  std::vector<unsigned char> noise(static_cast<size_t>(kW) * kH * 4);
+  uint32_t x = 12345;
+  for (unsigned char& c : noise) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<unsigned char>(x >> 24);
+  }
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  std::string error;
+  const GLuint program = gl::BuildProgram(R"(out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})",
+                                          R"(in vec2 vUv;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv); })",
+                                          &error);
+  ASSERT_NE(program, 0u) << error;
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  {
+    SceneTarget target;
+    ASSERT_TRUE(target.Bind(kW, kH));
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    target.PresentTo(kW, kH);
+  }
+  pixels.resize(noise.size());
+  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  int wrong = 0;
+  for (size_t i = 0; i < noise.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k) wrong += pixels[i + k] != noise[i + k] ? 1 : 0;
+  EXPECT_EQ(wrong, 0);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(program);
+  glDeleteTextures(1, &tex);
+}
+
+// A change of render scale resizes the 3D view's target between frames:
+// the depth a near surface left at one size must not hide what lies behind
+// it at the next, nor when the view comes back to the first size.
+TEST_F(Renderer, RenderScaleChangesKeepNoOldDepth) {
+  MeshRenderer* nearQuad = Add("Near", meshes::QuadFront(), Vec3(0, 0, -3), Vec3(1.5f), Vec4(1, 0, 0, 1));
+  Add("Wall", meshes::QuadFront(), Vec3(0, 0, 8), Vec3(40), Vec4(0, 0, 1, 1));
+  ApplicationState app;
+  auto atScale = [&](double scale) {
+    app.renderScale = scale;
+    window_->ApplySettings(app);
+    Draw();
+    return At(kW / 2, kH / 2);
+  };
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(Near(atScale(1), Vec3(255, 0, 0)));
+  nearQuad->gameObject().SetActive(false);
+  for (const double scale : {0.5, 1.0, 1.0, 0.75, 0.5, 1.0}) {
+    const Vec3 centre = atScale(scale);
+    EXPECT_TRUE(Near(centre, Vec3(0, 0, 255))) << "scale " << scale << " " << Str(centre);
+  }
+  atScale(1);
 }
 
 TEST_F(Renderer, UiImagesAndTextDrawOnTheFittedCanvas) {
