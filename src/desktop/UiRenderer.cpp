@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "desktop/GlUtil.h"
 #include "platform/Log.h"
@@ -179,6 +180,12 @@ float FitFactor(const Ink& ink, Vec2 box) {
   return f;
 }
 
+bool OneColour(const ImageData& img) {
+  for (size_t i = 4; i + 4 <= img.rgba.size(); i += 4)
+    if (std::memcmp(&img.rgba[i], img.rgba.data(), 4) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<TextQuad> LayoutText(FontAtlas& font, const Text& text, Vec2 box, float pixelScale) {
@@ -255,7 +262,11 @@ const UiRenderer::SpriteTex& UiRenderer::SpriteFor(const AssetRegistry& assets, 
     for (int k = 0; k < 3; ++k) img.rgba[i + k] = static_cast<uint8_t>((img.rgba[i + k] * a + 127) / 255);
   }
   SpriteTex s;
-  s.tex = gl::UploadRgba(img.width, img.height, img.rgba.data(), img.border == 0, false);
+  // A picture of one colour samples the same with any filter and level; made
+  // without mipmaps, it draws with the shader the other single-level sprites
+  // use, and the driver makes one variant fewer on the screen that shows it.
+  const bool mipmaps = img.border == 0 && !OneColour(img);
+  s.tex = gl::UploadRgba(img.width, img.height, img.rgba.data(), mipmaps, false);
   s.w = img.width;
   s.h = img.height;
   s.border = img.border;
