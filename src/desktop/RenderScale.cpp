@@ -15,6 +15,8 @@ double Quantile(std::vector<double> v, double share) {
   return v[k];
 }
 double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+// A part timed against the load: 0 while it was never timed.
+double MedianOrNone(const std::vector<double>& v) { return v.empty() ? 0 : Median(v); }
 
 void Keep(std::vector<double>& samples, double value, size_t most) {
   if (samples.size() == most) samples.erase(samples.begin());
@@ -58,11 +60,11 @@ double RenderScaleController::Load() const {
 }
 
 double RenderScaleController::StretchMs() const {
-  return stretchPerLoad_.empty() ? 0 : Median(stretchPerLoad_) * Load();
+  return MedianOrNone(stretchPerLoad_) * Load();
 }
 
 double RenderScaleController::CopyMs() const {
-  return copyPerLoad_.empty() ? 0 : Median(copyPerLoad_) * Load();
+  return MedianOrNone(copyPerLoad_) * Load();
 }
 
 double RenderScaleController::MostPixelMs() const {
@@ -78,8 +80,8 @@ double RenderScaleController::FittedPixelMs() const {
   // share of the pixels: the slope is the pixels' part of a full-scale
   // frame. The frames of a whole stay are seconds of the ride, so what is
   // on screen weighs on them less than on any few frames.
-  const double stretch = stretchPerLoad_.empty() ? 0 : Median(stretchPerLoad_);
-  const double copy = copyPerLoad_.empty() ? 0 : Median(copyPerLoad_);
+  const double stretch = MedianOrNone(stretchPerLoad_);
+  const double copy = MedianOrNone(copyPerLoad_);
   double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (size_t k = 0; k < kLevels; ++k) {
     if (perLoad_[k] < 0) continue;
